@@ -1,0 +1,18 @@
+#pragma once
+// Sub-commands of kirvo-records. Each returns the process exit code:
+// 0 success, 1 the operation failed (unreadable file, codec result 1),
+// 2 usage error (a message has been printed).
+#include <QStringList>
+
+namespace kirvo::tool {
+
+int CmdLzss(const QStringList& args);   // lzss compress|decompress ...
+int CmdDump(const QStringList& args);   // dump FILE
+int CmdPack(const QStringList& args);   // pack --kind K JSON OUT
+int CmdCheck(const QStringList& args);  // check DIR
+int CmdTexts(const QStringList& args);  // texts check FILE.lng
+
+// Prints to standard error and returns 2.
+int UsageError(const QString& message);
+
+} // namespace kirvo::tool

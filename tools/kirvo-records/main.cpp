@@ -1,0 +1,42 @@
+// kirvo-records: support tool for the station's record files.
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace kirvo::tool {
+
+int UsageError(const QString& message)
+{
+    QTextStream(stderr) << "kirvo-records: " << message << "\n"
+                        << "usage: kirvo-records lzss compress [--level N] IN OUT\n"
+                           "       kirvo-records lzss decompress IN OUT\n"
+                           "       kirvo-records dump FILE\n"
+                           "       kirvo-records pack --kind settings|games|history|log JSON OUT\n"
+                           "       kirvo-records check DIR\n"
+                           "       kirvo-records texts check FILE.lng\n";
+    return 2;
+}
+
+} // namespace kirvo::tool
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    using namespace kirvo::tool;
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return UsageError(QStringLiteral("no command given"));
+    const QString cmd = args.takeFirst();
+    if (cmd == QLatin1String("lzss"))
+        return CmdLzss(args);
+    if (cmd == QLatin1String("dump"))
+        return CmdDump(args);
+    if (cmd == QLatin1String("pack"))
+        return CmdPack(args);
+    if (cmd == QLatin1String("check"))
+        return CmdCheck(args);
+    if (cmd == QLatin1String("texts"))
+        return CmdTexts(args);
+    return UsageError(QStringLiteral("unknown command: %1").arg(cmd));
+}
