@@ -5,6 +5,9 @@ function(kirvo_subsystem name)
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT _src)
+    return()
+  endif()
   add_library(kirvo_${name} STATIC ${_src})
   target_include_directories(kirvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kirvo_${name} PUBLIC Qt6::Core ${KS_DEPS})
