@@ -1,0 +1,292 @@
+#include "records/history.h"
+
+#include "records/recordfile.h"
+#include "records/recordimage.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace kirvo::records {
+
+namespace {
+
+// T(n) limits: the text is cut to n - 1 characters.
+constexpr int kKodMax = 30;
+constexpr int kFioMax = 150;
+constexpr int kTelMax = 50;
+constexpr int kNaimAdmMax = 150;
+constexpr int kPrimMax = 250;
+constexpr int kNameIgriMax = 150;
+constexpr int kZakrilMax = 150;
+
+constexpr uint8_t kEndByte = 6;
+// Version block, KassaSumma, KassaNalich, order number.
+constexpr qsizetype kHeaderBytes = 7 + 8 + 8 + 4;
+
+// Smallest stored sizes (empty strings), for checking counts.
+constexpr qsizetype kMinLineBytes = 8 + 2 + 4 + 4 + 8;
+constexpr qsizetype kMinOrderBytes = 4 + 4 + 2 + 4 + 2 + 2 + 8 + 8 + 1 + 8 * 5 + 4 + 2 + 2 + 4;
+constexpr qsizetype kClosingBytes = 140 + 2;
+
+QString DataFile(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QString::fromLatin1(kHistoryFileName));
+}
+
+void WriteOrder(ImageWriter& w, AListOplIIgri& o)
+{
+    w.i32(o.ID);
+    w.i32(o.NChet);
+    w.text(o.Kod, kKodMax);
+    w.i32(o.IDKL);
+    w.text(o.FIO, kFioMax);
+    w.text(o.Tel, kTelMax);
+    w.f64(o.DT_Opl);
+    w.f64(o.Stoim);
+    w.u8(o.Skidka);
+    w.f64(o.SumSk);
+    w.f64(o.Avans);
+    w.f64(o.StoimItg);
+    w.f64(o.Nalich);
+    w.f64(o.Sdacha);
+    w.i32(o.ID_Adm);
+    w.text(o.Naim_Adm, kNaimAdmMax);
+    w.text(o.Prim, kPrimMax);
+    w.count(qsizetype(o.PLKIgri.size()));
+    for (AListKIgri& l : o.PLKIgri) {
+        w.f64(l.DT_Zap);
+        w.text(l.NameIgri, kNameIgriMax);
+        w.i32(l.VremIgr);
+        w.i32(l.Kol);
+        w.f64(l.Stoim);
+    }
+}
+
+void WriteClosing(ImageWriter& w, AListZDen& z)
+{
+    w.i32(z.KasDen);
+    w.f64(z.VremNach);
+    w.f64(z.VremZkr);
+    w.i32(z.Chekov);
+    w.i32(z.Gostey);
+    w.i32(z.ChekSkid);
+    w.i32(z.GostSkid);
+    w.f64(z.SummSkid);
+    w.i32(z.ChekObsl);
+    w.i32(z.GostObsl);
+    w.f64(z.SummObsl);
+    w.f64(z.Summa);
+    w.f64(z.Nalich);
+    w.f64(z.Avans);
+    w.f64(z.CeniK);
+    w.f64(z.CeniB);
+    w.f64(z.CeniO);
+    w.f64(z.SummaZkr);
+    w.i32(z.ChekVnes);
+    w.f64(z.VnesenDn);
+    w.i32(z.ChekIzyt);
+    w.f64(z.IzyatDn);
+    w.text(z.Zakril, kZakrilMax);
+}
+
+bool ReadOrder(ImageReader& r, AListOplIIgri& o)
+{
+    o.ID = r.i32();
+    o.NChet = r.i32();
+    o.Kod = r.text();
+    o.IDKL = r.i32();
+    o.FIO = r.text();
+    o.Tel = r.text();
+    o.DT_Opl = r.f64();
+    o.Stoim = r.f64();
+    o.Skidka = r.u8();
+    o.SumSk = r.f64();
+    o.Avans = r.f64();
+    o.StoimItg = r.f64();
+    o.Nalich = r.f64();
+    o.Sdacha = r.f64();
+    o.ID_Adm = r.i32();
+    o.Naim_Adm = r.text();
+    o.Prim = r.text();
+    const qsizetype lines = r.count(kMinLineBytes);
+    o.PLKIgri.reserve(size_t(lines));
+    for (qsizetype i = 0; i < lines && r.ok(); ++i) {
+        AListKIgri l;
+        l.DT_Zap = r.f64();
+        l.NameIgri = r.text();
+        l.VremIgr = r.i32();
+        l.Kol = r.i32();
+        l.Stoim = r.f64();
+        if (r.ok())
+            o.PLKIgri.push_back(std::move(l));
+    }
+    return r.ok();
+}
+
+bool ReadClosing(ImageReader& r, AListZDen& z)
+{
+    z.ID = 0;
+    z.KasDen = r.i32();
+    z.VremNach = r.f64();
+    z.VremZkr = r.f64();
+    z.Chekov = r.i32();
+    z.Gostey = r.i32();
+    z.ChekSkid = r.i32();
+    z.GostSkid = r.i32();
+    z.SummSkid = r.f64();
+    z.ChekObsl = r.i32();
+    z.GostObsl = r.i32();
+    z.SummObsl = r.f64();
+    z.Summa = r.f64();
+    z.Nalich = r.f64();
+    z.Avans = r.f64();
+    z.CeniK = r.f64();
+    z.CeniB = r.f64();
+    z.CeniO = r.f64();
+    z.SummaZkr = r.f64();
+    z.ChekVnes = r.i32();
+    z.VnesenDn = r.f64();
+    z.ChekIzyt = r.i32();
+    z.IzyatDn = r.f64();
+    z.Zakril = r.text();
+    return r.ok();
+}
+
+qsizetype EstimateImageSize(const History& h)
+{
+    // Generous: every string at its stored size, plus room for the header.
+    qsizetype n = 40000 + 740 * qsizetype(h.ClosingList.size());
+    for (const auto& o : h.OrderHistory) {
+        n += 90 + 4 * (o->Kod.size() + o->FIO.size() + o->Tel.size() + o->Naim_Adm.size() + o->Prim.size());
+        for (const AListKIgri& l : o->PLKIgri)
+            n += 30 + 4 * l.NameIgri.size();
+    }
+    return n;
+}
+
+} // namespace
+
+AListOplIIgri& History::appendOrder(AListOplIIgri order)
+{
+    OrderHistory.push_back(std::make_unique<AListOplIIgri>(std::move(order)));
+    return *OrderHistory.back();
+}
+
+AListZDen& History::appendClosing(AListZDen closing)
+{
+    ClosingList.push_back(std::make_unique<AListZDen>(std::move(closing)));
+    return *ClosingList.back();
+}
+
+void History::clear()
+{
+    OrderHistory.clear();
+    ClosingList.clear();
+}
+
+QByteArray BuildHistoryImage(History& history, int32_t orderNumber)
+{
+    ImageWriter w(EstimateImageSize(history));
+    w.versionBlock();
+    w.f64(history.KassaSumma);
+    w.f64(history.KassaNalich);
+    w.i32(orderNumber);
+    w.count(qsizetype(history.OrderHistory.size()));
+    for (auto& o : history.OrderHistory)
+        WriteOrder(w, *o);
+    w.count(qsizetype(history.ClosingList.size()));
+    for (auto& z : history.ClosingList)
+        WriteClosing(w, *z);
+    w.u8(kEndByte);
+    return w.take();
+}
+
+bool ReadHistoryImage(const QByteArray& image, History& history, int32_t& orderNumber)
+{
+    ImageReader r(image);
+    if (!r.versionBlock())
+        return false;
+    const double summa = r.f64();
+    const double nalich = r.f64();
+    const int32_t number = r.i32();
+    if (!r.ok())
+        return false;
+    history.KassaSumma = summa;
+    history.KassaNalich = nalich;
+    orderNumber = number;
+
+    const qsizetype orders = r.count(kMinOrderBytes);
+    for (qsizetype i = 0; i < orders; ++i) {
+        AListOplIIgri o;
+        if (!ReadOrder(r, o))
+            return false;
+        history.appendOrder(std::move(o));
+    }
+    const qsizetype closings = r.count(kClosingBytes);
+    for (qsizetype i = 0; i < closings; ++i) {
+        AListZDen z;
+        if (!ReadClosing(r, z))
+            return false;
+        history.appendClosing(std::move(z));
+    }
+    (void)r.u8(); // the end byte
+    return r.ok();
+}
+
+void ApplyHistoryRetention(History& history, double now, int days)
+{
+    const double d = double(days);
+    auto& orders = history.OrderHistory;
+    orders.erase(std::remove_if(orders.begin(), orders.end(),
+                                [&](const std::unique_ptr<AListOplIIgri>& o) { return now > o->DT_Opl + d; }),
+                 orders.end());
+    auto& closings = history.ClosingList;
+    closings.erase(std::remove_if(closings.begin(), closings.end(),
+                                  [&](const std::unique_ptr<AListZDen>& z) { return now > double(z->KasDen) + d; }),
+                   closings.end());
+}
+
+HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& options, History& history,
+                              int32_t& orderNumber, double now)
+{
+    if (!options.enabled())
+        return HistoryLoadResult::Off;
+    // Any file that decodes to a "2.17a" image is read, however short: a
+    // small history is stored as a literal stream. Empty files (left by
+    // earlier versions when compression failed) and other short files do
+    // not decode and are ignored.
+    const ReadResult file = ReadRecordFile(DataFile(dataFolder));
+    if (file.status == ReadStatus::Missing)
+        return HistoryLoadResult::Missing;
+    if (file.status != ReadStatus::Ok || file.image.size() < kHeaderBytes)
+        return HistoryLoadResult::Ignored;
+    History loaded;
+    int32_t number = orderNumber;
+    // An image cut short keeps the records read before the cut.
+    (void)ReadHistoryImage(file.image, loaded, number);
+    ApplyHistoryRetention(loaded, now, options.SpinEdit_IstorZakz);
+    history.KassaSumma = loaded.KassaSumma;
+    history.KassaNalich = loaded.KassaNalich;
+    orderNumber = number;
+    if (history.OrderHistory.empty())
+        history.OrderHistory.swap(loaded.OrderHistory);
+    else
+        for (auto& o : loaded.OrderHistory)
+            history.OrderHistory.push_back(std::move(o));
+    for (auto& z : loaded.ClosingList)
+        history.ClosingList.push_back(std::move(z));
+    return HistoryLoadResult::Loaded;
+}
+
+HistorySaveResult SaveHistory(const QString& dataFolder, const HistoryOptions& options, History& history,
+                              int32_t orderNumber, QString* error)
+{
+    if (!options.enabled())
+        return HistorySaveResult::Off;
+    const QByteArray image = BuildHistoryImage(history, orderNumber);
+    return WriteRecordFile(DataFile(dataFolder), image, error) ? HistorySaveResult::Written
+                                                                : HistorySaveResult::Failed;
+}
+
+} // namespace kirvo::records
