@@ -34,8 +34,8 @@ QString TrimControls(const QString& text)
 }
 
 // v taken half up: trunc(v), plus one when the fraction v - trunc(v),
-// stored as a double, is 0.5 or more. A negative v thus truncates toward
-// zero (its fraction is never 0.5 or more).
+// stored as a double, is 0.5 or more. Callers pass sizes (v >= 0); a
+// negative v would truncate toward zero.
 long double HalfUp(long double v)
 {
     const long double t = std::trunc(v);
@@ -204,7 +204,23 @@ double ParseAmount(const QString& text)
     return -1;
 }
 
-QString PriceText(double amount)
+namespace {
+
+// A negative amount is rounded like its size and shown with a minus, so
+// -0.29 reads -0.29 (the stored value is -0.28999...) and a rounded
+// amount rounds to itself whatever its sign.
+QString SignedText(double value, QString (*sizeText)(double))
+{
+    if (!(value < 0))
+        return sizeText(value);
+    const QString t = sizeText(-value);
+    for (QChar c : t)
+        if (c >= u'1' && c <= u'9')
+            return u'-' + t;
+    return t;
+}
+
+QString PriceTextOfSize(double amount)
 {
     const QString zero = QStringLiteral("0");
     if (!std::isfinite(amount))
@@ -251,6 +267,10 @@ QString PriceText(double amount)
     return zero;
 }
 
+} // namespace
+
+QString PriceText(double amount) { return SignedText(amount, PriceTextOfSize); }
+
 double RoundPrice(double amount)
 {
     double v = 0;
@@ -268,7 +288,9 @@ QString ToDecimalPoint(const QString& text)
     return r;
 }
 
-QString FormatQuantity(double quantity)
+namespace {
+
+QString FormatQuantityOfSize(double quantity)
 {
     if (!std::isfinite(quantity))
         return QStringLiteral("0");
@@ -298,6 +320,10 @@ QString FormatQuantity(double quantity)
         return WholeText(q);
     return t;
 }
+
+} // namespace
+
+QString FormatQuantity(double quantity) { return SignedText(quantity, FormatQuantityOfSize); }
 
 QString CurrencySuffix()
 {

@@ -64,7 +64,8 @@ double ParseAmount(const QString& text);
 
 // The amount rounded by the current mode, as text with the current decimal
 // separator ("12,00" / "12.5" / "1230"). "0" when the amount cannot be
-// shown: not finite, or its rounded value is 10^15 or more in size.
+// shown: not finite, or its rounded value is 10^15 or more in size. A
+// negative amount is rounded like its size and shown with a minus.
 QString PriceText(double amount);
 // The number PriceText shows.
 double RoundPrice(double amount);
@@ -77,7 +78,7 @@ QString ToDecimalPoint(const QString& text);
 // A quantity as a whole number, or with three decimals and the current
 // separator ("2,500"); a value that rounds to a whole number at three
 // decimals is shown as that whole number. "0" for a value that is not
-// finite.
+// finite. A negative value is shown like its size, with a minus.
 QString FormatQuantity(double quantity);
 
 // " руб" (a blank and the unit text) when the currency option is on,

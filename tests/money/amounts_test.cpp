@@ -143,22 +143,32 @@ TEST_P(MoneyBothSeparators, HalfUpBoundaries)
     }
 }
 
-TEST_P(MoneyBothSeparators, NegativeAmountsTruncateTowardZero)
+// A negative amount rounds like its size: -0.29, stored as -0.28999...,
+// must not come out as -0.28.
+TEST_P(MoneyBothSeparators, NegativeAmountsRoundLikeTheirSize)
 {
     struct {
         int mode;
         double amount;
         const char* shown;
     } cases[] = {
-        {1, -12.5, "-12.50"}, {1, -0.286, "-0.28"}, {1, -0.001, "0.00"}, {1, -3, "-3.00"},
-        {2, -1.26, "-1.2"},   {2, -0.01, "0"},
-        {3, -1.7, "-1"},      {3, -0.7, "0"},
-        {4, -19, "-10"},      {6, -1999, "-1000"},
+        {1, -12.5, "-12.50"}, {1, -0.29, "-0.29"}, {1, -0.286, "-0.29"}, {1, -0.285, "-0.28"},
+        {1, -0.005, "-0.01"}, {1, -0.001, "0.00"}, {1, -0.0, "0.00"},    {1, -3, "-3.00"},
+        {2, -1.9, "-1.9"},    {2, -1.26, "-1.3"},  {2, -0.01, "0"},
+        {3, -1.7, "-2"},      {3, -0.5, "-1"},     {3, -0.4, "0"},
+        {4, -19, "-20"},      {6, -1999, "-2000"}, {6, -499, "0"},
     };
     for (const auto& c : cases) {
         UseMode(c.mode);
         EXPECT_EQ(PriceText(c.amount), local(c.shown)) << "mode " << c.mode << " " << c.amount;
+        EXPECT_EQ(RoundPrice(c.amount), QString::fromUtf8(c.shown).toDouble()) << c.amount;
     }
+    // The whole table, negated.
+    for (const RoundingRow& row : kRoundingTable)
+        for (int mode = 1; mode <= 6; ++mode) {
+            UseMode(mode);
+            EXPECT_EQ(RoundPrice(-row.amount), -RoundPrice(row.amount)) << row.typed << " mode " << mode;
+        }
 }
 
 // The rounded whole number of modes 3 to 6 is wide enough for every amount
@@ -327,9 +337,9 @@ TEST_P(MoneyBothSeparators, FormatQuantity)
         {2.0001, "2"},   {2.0004, "2"},    {2.0005, "2.001"},
         // 1.2345 is stored as 1.23449999...: its fourth decimal is a 4.
         {1.2345, "1.234"},
-        {0.0004, "0"},   {-2.5, "-2.500"}, {-1.2345, "-1.234"},
+        {0.0004, "0"},   {-0.0004, "0"},   {-2.5, "-2.500"},  {-1.2345, "-1.234"},
         // A value that rounds to a whole number shows that number.
-        {2.9999, "3"},   {0.9996, "1"},    {-2.9999, "-2.999"},
+        {2.9999, "3"},   {0.9996, "1"},    {-2.9999, "-3"},
         {1e20, "100000000000000000000"},  {123456789.5, "123456789.500"},
         {std::numeric_limits<double>::infinity(), "0"},
         {std::numeric_limits<double>::quiet_NaN(), "0"},
