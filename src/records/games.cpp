@@ -2,6 +2,7 @@
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "money/amounts.h"
 #include "records/recordfile.h"
 #include "records/recordimage.h"
 
@@ -304,22 +305,9 @@ bool ShowsHitBadge(const AListIgri& game, bool checkKolHit, bool badgePictureExi
     return checkKolHit && game.Hit && badgePictureExists;
 }
 
-QString CleanStoredText(const QString& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 32)
-        --e;
-    QString s = text.mid(b, e - b);
-    s.remove(QLatin1Char('\''));
-    return s;
-}
-
 bool IsExecutablePath(const QString& path)
 {
-    const QString p = CleanStoredText(path);
+    const QString p = money::CleanText(path);
     const QString tail = p.right(4);
     if (tail == QLatin1String(".exe") || tail == QLatin1String(".com") || tail == QLatin1String(".bat"))
         return true;

@@ -115,10 +115,6 @@ bool ShowsNewBadge(const AListIgri& game, bool checkKolDnNew, int spinKolDnNewI,
 // The HIT badge: option on, the game marked at load, the picture exists.
 bool ShowsHitBadge(const AListIgri& game, bool checkKolHit, bool badgePictureExists);
 
-// Texts with blanks and control characters cut from both ends and every
-// apostrophe removed (the form in which names and paths are stored).
-QString CleanStoredText(const QString& text);
-
 // Whether a path names a program that is started and checked as a file: the
 // cleaned path ends in ".exe", ".com" or ".bat" (exact case), or names an
 // existing regular file with the executable permission (programs here
