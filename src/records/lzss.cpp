@@ -1,7 +1,9 @@
 #include "records/lzss.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kirvo::lzss {
 
@@ -13,35 +15,59 @@ int MinMatch(uint32_t w, uint32_t l)
     return m > 3 ? m : 3;
 }
 
-// Bit writer: MSB first, emitted in 16-bit units.
+inline uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint64_t Load64BE(const uint8_t* p)
+{
+    return __builtin_bswap64(Load64(p));
+}
+
+// ---------------------------------------------------------------------------
+// Bit writer: values most significant bit first, bytes in stream order. The
+// stream is made of 16-bit units; `written` counts whole units only, so the
+// codec's own count of emitted bytes is written - 2 (the last unit is held
+// back until the end).
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BitWriter(uint8_t* out) : out_(out) {}
+
     void put(uint32_t value, int n)
     {
-        for (int i = n - 1; i >= 0; --i) {
-            acc_ = (acc_ << 1) | ((value >> i) & 1u);
-            if (++pending_ == 32) {
-                out_.push_back(uint8_t(acc_ >> 24));
-                out_.push_back(uint8_t(acc_ >> 16));
-                pending_ -= 16;
-            }
+        acc_ = (acc_ << n) | value;
+        bits_ += n;
+        while (bits_ >= 16) {
+            bits_ -= 16;
+            out_[pos_++] = uint8_t(acc_ >> (bits_ + 8));
+            out_[pos_++] = uint8_t(acc_ >> bits_);
         }
     }
-    void flush()
+
+    // Bytes the stream has emitted so far by the codec's own count: every
+    // whole 16-bit unit but the last one.
+    size_t emitted() const { return pos_ - 2; }
+
+    // The end of stream: 16 zero bits, then the pending bits padded with
+    // zeros to one more 16-bit unit. Returns the stream length.
+    size_t finish()
     {
-        const uint32_t a = pending_ ? (acc_ << (32 - pending_)) : 0;
-        out_.push_back(uint8_t(a >> 24));
-        out_.push_back(uint8_t(a >> 16));
-        out_.push_back(uint8_t(a >> 8));
-        out_.push_back(uint8_t(a));
-        pending_ = 0;
+        put(0, 16);
+        const uint32_t last = uint32_t(acc_ << (16 - bits_)) & 0xFFFF;
+        out_[pos_++] = uint8_t(last >> 8);
+        out_[pos_++] = uint8_t(last);
+        bits_ = 0;
+        return pos_;
     }
 
 private:
-    std::vector<uint8_t>& out_;
-    uint32_t acc_ = 0;
-    int pending_ = 0;
+    uint8_t* out_;
+    size_t pos_ = 0;
+    uint64_t acc_ = 0;
+    int bits_ = 0;
 };
 
 void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
@@ -56,27 +82,424 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
     bw.put(l, 8);
 }
 
+// ---------------------------------------------------------------------------
+// Match finder chains.
+//
+// There are 4096 chains. A chain is walked in its own order: positions are
+// appended at the tail while the chain holds at most `limit` entries; when it
+// holds limit + 1, the entry with the smallest position is overwritten in
+// place; pruning removes every entry below the lowest allowed position.
+//
+// Each chain is kept as an array of slots in walk order. Pruning leaves a hole
+// instead of shifting the slots behind it: a pruned position is smaller than
+// every live one, so after the chain has been pruned at `low` the holes are
+// exactly the slots below `low`. The holes are squeezed out (keeping the order)
+// when they become many. Besides the slots, a ring lists the live slots by
+// increasing position: new positions are always the largest, so the ring front
+// is the slot to prune or to overwrite next.
+//
+// Slots are stored in rows of 16 per chain (one cache line) and the ring in
+// rows of 32, row-major over the chains, so a small input touches only the
+// first rows of the arrays.
+class Chains {
+public:
+    static constexpr uint32_t kCount = 4096;
+
+    explicit Chains(uint32_t limit)
+        : depth_(limit + 1)
+        , cap_((depth_ + depth_ / 2 + 9 + 15) & ~15u)
+        , slots_(new uint32_t[size_t(cap_) * kCount])
+        , ring_(new uint16_t[size_t((depth_ + 31) & ~31u) * kCount])
+        , meta_(kCount)
+    {
+    }
+
+    uint32_t length(uint32_t h) const { return meta_[h].len; }
+    uint32_t live(uint32_t h) const { return meta_[h].count; }
+    const uint32_t* row(uint32_t h, uint32_t r) const { return &slots_[(size_t(r) * kCount + h) * 16]; }
+
+    void prune(uint32_t h, uint32_t low)
+    {
+        Meta& m = meta_[h];
+        if (m.count == 0 || slot(h, ringAt(h, m.head)) >= low)
+            return;
+        do {
+            m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+            --m.count;
+        } while (m.count != 0 && slot(h, ringAt(h, m.head)) < low);
+        if (m.count == 0) {
+            m.len = 0;
+            m.head = 0;
+        } else if (m.len - m.count > m.count / 2 + 8) {
+            squeeze(h);
+        }
+    }
+
+    void insert(uint32_t h, uint32_t pos)
+    {
+        Meta& m = meta_[h];
+        if (m.count < depth_) {
+            if (m.len == cap_)
+                squeeze(h); // not reached: pruning keeps the holes fewer
+            slot(h, m.len) = pos;
+            uint32_t r = m.head + m.count;
+            if (r >= depth_)
+                r -= depth_;
+            ringAt(h, r) = uint16_t(m.len);
+            ++m.len;
+            ++m.count;
+        } else {
+            // Full: the oldest entry takes the new position in its place and
+            // moves to the back of the ring, which is where it already is.
+            slot(h, ringAt(h, m.head)) = pos;
+            m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+        }
+    }
+
+private:
+    struct Meta {
+        uint16_t len = 0;   // slots in use, holes included
+        uint16_t count = 0; // live entries
+        uint16_t head = 0;  // ring index of the smallest live position
+    };
+
+    uint32_t& slot(uint32_t h, uint32_t i) { return slots_[((size_t(i >> 4) * kCount + h) << 4) + (i & 15)]; }
+    uint16_t& ringAt(uint32_t h, uint32_t r) { return ring_[((size_t(r >> 5) * kCount + h) << 5) + (r & 31)]; }
+
+    void squeeze(uint32_t h)
+    {
+        Meta& m = meta_[h];
+        const uint32_t smallest = slot(h, ringAt(h, m.head));
+        uint16_t moved[1024];
+        uint32_t j = 0;
+        for (uint32_t i = 0; i < m.len; ++i) {
+            const uint32_t v = slot(h, i);
+            if (v >= smallest) {
+                moved[i] = uint16_t(j);
+                slot(h, j++) = v;
+            }
+        }
+        m.len = uint16_t(j);
+        uint32_t r = m.head;
+        for (uint32_t k = 0; k < m.count; ++k) {
+            ringAt(h, r) = moved[ringAt(h, r)];
+            r = r + 1 == depth_ ? 0 : r + 1;
+        }
+    }
+
+    uint32_t depth_;
+    uint32_t cap_;
+    std::unique_ptr<uint32_t[]> slots_;
+    std::unique_ptr<uint16_t[]> ring_;
+    std::vector<Meta> meta_;
+};
+
+class Encoder {
+public:
+    Encoder(const uint8_t* data, uint32_t size, uint32_t window, uint32_t limit, uint32_t minMatch)
+        : data_(data)
+        , size_(size)
+        , maxDist_((1u << window) - 1 + minMatch)
+        , maxLen_(15 + minMatch)
+        , minMatch_(minMatch)
+        , window_(window)
+        , chains_(limit)
+    {
+    }
+
+    // Runs the token loop; false when the stream does not stay below the
+    // input size - 16 bytes.
+    bool encode(BitWriter& bw);
+
+private:
+    uint32_t hashAt(uint32_t p) const
+    {
+        uint32_t b0 = data_[p], b1 = 0, b2 = 0;
+        if (p + 2 < size_) {
+            b1 = data_[p + 1];
+            b2 = data_[p + 2];
+        } else if (p + 1 < size_) {
+            b1 = data_[p + 1];
+        }
+        const uint32_t x = (b0 << 8) ^ (b1 << 4) ^ b2;
+        return ((x * 40543u) >> 4) & 4095u;
+    }
+
+    uint32_t lowest(uint32_t p) const { return p >= maxDist_ ? p - maxDist_ : 0; }
+
+    // The search at `p`: prunes its chain, then finds the first entry in
+    // chain order with the longest match; only lengths above `best` count.
+    // Returns the distance (0 for none) and sets `best` to its length.
+    uint32_t findMatch(uint32_t p, uint32_t h, uint32_t& best);
+
+    void putLiteral(BitWriter& bw, uint8_t b) { bw.put(b, 9); }
+    void putMatch(BitWriter& bw, uint32_t dist, uint32_t len)
+    {
+        bw.put((1u << (window_ + 4)) | ((dist - minMatch_) << 4) | (len - minMatch_), int(window_) + 5);
+    }
+
+    const uint8_t* data_;
+    uint32_t size_;
+    uint32_t maxDist_;
+    uint32_t maxLen_;
+    uint32_t minMatch_;
+    uint32_t window_;
+    Chains chains_;
+};
+
+uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
+{
+    const uint32_t low = lowest(p);
+    chains_.prune(h, low);
+    const uint32_t len = chains_.length(h);
+    uint32_t bl = best;
+    const uint32_t remain = size_ - p;
+    if (len == 0 || remain <= bl)
+        return 0;
+    const uint8_t* cur = data_ + p;
+    const uint32_t lim0 = std::min(maxLen_, remain);
+    const bool wide = remain >= 24; // 8-byte loads up to 24 bytes stay inside
+    uint32_t bd = 0;
+    for (uint32_t r = 0; r * 16 < len; ++r) {
+        const uint32_t* row = chains_.row(h, r);
+        const uint32_t m = std::min<uint32_t>(16, len - r * 16);
+        for (uint32_t j = 0; j < m; ++j) {
+            const uint32_t c = row[j];
+            if (c < low)
+                continue; // a pruned hole
+            const uint32_t d = p - c;
+            if (d <= bl || data_[c + bl] != cur[bl])
+                continue; // cannot beat the best length
+            const uint32_t lim = std::min(lim0, d);
+            const uint8_t* src = data_ + c;
+            uint32_t n = 0;
+            if (wide) {
+                for (;;) {
+                    const uint64_t x = Load64(src + n) ^ Load64(cur + n);
+                    if (x != 0) {
+                        n += uint32_t(__builtin_ctzll(x)) >> 3;
+                        break;
+                    }
+                    n += 8;
+                    if (n >= lim)
+                        break;
+                }
+                if (n > lim)
+                    n = lim;
+            } else {
+                while (n < lim && src[n] == cur[n])
+                    ++n;
+            }
+            if (n > bl) {
+                bl = n;
+                bd = d;
+                if (n >= maxLen_) {
+                    best = bl;
+                    return bd;
+                }
+            }
+        }
+    }
+    best = bl;
+    return bd;
+}
+
+bool Encoder::encode(BitWriter& bw)
+{
+    const size_t limit = size_t(size_) - 16;
+    const uint32_t none = minMatch_ - 1;
+    uint32_t p = 0;
+    // The search at p is known to find nothing: it already ran as the second
+    // search of the previous token and its chain has not changed since.
+    bool knownEmpty = false;
+    uint32_t h = hashAt(0);
+    while (p < size_) {
+        if (bw.emitted() >= limit)
+            return false;
+        const uint32_t start = p;
+        const uint32_t h0 = h;
+        uint32_t len1 = none;
+        uint32_t dist1 = 0;
+        if (!knownEmpty)
+            dist1 = findMatch(start, h0, len1);
+        knownEmpty = false;
+
+        uint32_t dist2 = 0;
+        uint32_t len2 = 0;
+        uint32_t h1 = 0;
+        const bool second = start + 1 < size_;
+        if (second) {
+            h1 = hashAt(start + 1);
+            if (len1 >= maxLen_) {
+                // Nothing can beat it, but the search still prunes its chain.
+                chains_.prune(h1, lowest(start + 1));
+            } else {
+                // Only a longer match than the first one changes the choice.
+                len2 = len1;
+                dist2 = findMatch(start + 1, h1, len2);
+            }
+        }
+
+        uint32_t next;
+        if (dist2 != 0) {
+            putLiteral(bw, data_[start]);
+            putMatch(bw, dist2, len2);
+            next = start + 1 + len2;
+        } else if (dist1 != 0) {
+            putMatch(bw, dist1, len1);
+            next = start + len1;
+        } else {
+            putLiteral(bw, data_[start]);
+            next = start + 1;
+            knownEmpty = second && h1 != h0;
+        }
+
+        chains_.insert(h0, start);
+        if (next > start + 1) {
+            chains_.insert(h1, start + 1);
+            for (uint32_t q = start + 2; q < next; ++q)
+                chains_.insert(hashAt(q), q);
+        }
+        p = next;
+        if (p < size_)
+            h = next == start + 1 ? h1 : hashAt(p);
+    }
+    return true;
+}
+
+struct LevelParams {
+    uint32_t window;
+    uint32_t chainLimit;
+};
+
+LevelParams ParamsFor(uint32_t level)
+{
+    switch (level) {
+    case 1: return {13, 8};
+    case 2: return {13, 16};
+    case 3: return {14, 32};
+    case 4: return {14, 128};
+    default: return {10, 2};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Decoder core. Writes exactly `size` bytes into `dst`; `room` >= size is how
+// much of `dst` may be scribbled on (copies past `size` are allowed up to it).
+bool Decode(const uint8_t* stream, size_t streamSize, uint8_t* dst, uint32_t size, size_t room)
+{
+    const uint32_t w = stream[8];
+    const uint32_t l = stream[9];
+    const uint32_t m = uint32_t(MinMatch(w, l));
+    const int tokenMax = int(1 + w + l);
+    const int need = std::max(9, tokenMax); // enough bits for any token
+    // Whole 16-bit units only, as the stream is read unit by unit.
+    const uint8_t* in = stream + 10;
+    const uint8_t* end = in + ((streamSize - 10) & ~size_t(1));
+    uint64_t buf = 0; // unread bits, the next one in bit 63
+    int bits = 0;
+
+    uint32_t pos = 0;
+    while (pos < size) {
+        if (bits < need) {
+            if (end - in >= 8) {
+                buf |= Load64BE(in) >> bits;
+                in += (63 - bits) >> 3;
+                bits |= 56;
+            } else {
+                while (bits <= 56 && in < end) {
+                    buf |= uint64_t(*in++) << (56 - bits);
+                    bits += 8;
+                }
+            }
+        }
+        if (bits < 1)
+            return false;
+        if ((buf >> 63) == 0) {
+            if (bits < 9)
+                return false;
+            dst[pos++] = uint8_t(buf >> 55);
+            buf <<= 9;
+            bits -= 9;
+            continue;
+        }
+        if (bits < tokenMax)
+            return false;
+        buf <<= 1;
+        const uint32_t dist = uint32_t(buf >> (64 - w)) + m;
+        buf <<= w;
+        const uint32_t len = uint32_t(buf >> (64 - l)) + m;
+        buf <<= l;
+        bits -= tokenMax;
+        if (dist > pos || len > size - pos)
+            return false;
+        uint8_t* d = dst + pos;
+        const uint8_t* s = d - dist;
+        if (dist >= 8 && pos + size_t(len) + 8 <= room) {
+            // Forward 8-byte copies; each reads only bytes already written.
+            for (uint32_t i = 0; i < len; i += 8)
+                std::memcpy(d + i, s + i, 8);
+        } else {
+            for (uint32_t i = 0; i < len; ++i)
+                d[i] = s[i];
+        }
+        pos += len;
+    }
+    return true;
+}
+
+// False when the header is short or its W, L cannot be a stream of this
+// codec, or when the stream is too short to hold the declared size.
+bool CheckHeader(const uint8_t* stream, size_t streamSize, uint32_t& size)
+{
+    if (!GetUncompressedSize(stream, streamSize, size))
+        return false;
+    const uint32_t w = stream[8];
+    const uint32_t l = stream[9];
+    if (w == 0 || w > 16 || l == 0 || l > 16)
+        return false;
+    // Each token gives at most the largest length from at least 9 bits (a
+    // literal) or 1 + W + L bits (a match).
+    const uint64_t m = uint64_t(MinMatch(w, l));
+    const uint64_t tokenBits = std::min<uint64_t>(9, 1 + w + l);
+    const uint64_t tokens = uint64_t(streamSize - 10) * 8 / tokenBits;
+    return uint64_t(size) <= tokens * ((uint64_t(1) << l) - 1 + m);
+}
+
+constexpr size_t kDecodeSlack = 16;
+
 } // namespace
 
 int Compress(const uint8_t* data, uint32_t size, std::vector<uint8_t>& out, uint32_t level)
 {
-    (void)data;
-    (void)size;
-    (void)level;
     out.clear();
-    return 1; // placeholder until the encoder lands
+    if (size < 32)
+        return 1;
+    const LevelParams lp = ParamsFor(level);
+    const uint32_t l = 4;
+    const uint32_t m = uint32_t(MinMatch(lp.window, l));
+    // The token loop stops before the stream reaches size - 16 bytes; the
+    // last token pair and the end add at most a few bytes more.
+    out.resize(size_t(size) + 16);
+    BitWriter bw(out.data());
+    PutHeader(bw, size, lp.window, l);
+    Encoder enc(data, size, lp.window, lp.chainLimit, m);
+    if (!enc.encode(bw)) {
+        out.clear();
+        return 1;
+    }
+    out.resize(bw.finish());
+    return 0;
 }
 
 std::vector<uint8_t> LiteralStream(const uint8_t* data, uint32_t size)
 {
-    std::vector<uint8_t> out;
-    out.reserve(size_t(size) * 9 / 8 + 16);
-    BitWriter bw(out);
+    std::vector<uint8_t> out(size_t(size) * 9 / 8 + 16);
+    BitWriter bw(out.data());
     PutHeader(bw, size, 14, 4);
     for (uint32_t i = 0; i < size; ++i)
         bw.put(data[i], 9); // flag 0, then the byte
-    bw.put(0, 16);
-    bw.flush();
+    out.resize(bw.finish());
     return out;
 }
 
@@ -101,69 +524,25 @@ bool GetUncompressedSize(const uint8_t* stream, size_t streamSize, uint32_t& pla
 bool Uncompress(const uint8_t* stream, size_t streamSize, std::vector<uint8_t>& out)
 {
     uint32_t size = 0;
-    if (!GetUncompressedSize(stream, streamSize, size))
+    if (!CheckHeader(stream, streamSize, size))
         return false;
-    const uint32_t w = stream[8];
-    const uint32_t l = stream[9];
-    if (w == 0 || w > 16 || l == 0 || l > 16)
-        return false;
-    const int m = MinMatch(w, l);
-    // Every token needs at least 9 bits, so the stream bounds the size.
-    if (uint64_t(size) > (uint64_t(streamSize) * 8 / 9) * uint64_t((1u << l) - 1 + m))
-        return false;
-    out.assign(size, 0);
-    size_t in = 10;
-    uint32_t acc = 0;
-    int bits = 0;
-    bool truncated = false;
-    auto get = [&](int n) -> uint32_t {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i) {
-            if (bits == 0) {
-                if (in + 2 > streamSize) {
-                    truncated = true;
-                    return 0;
-                }
-                acc = uint32_t(stream[in]) << 8 | stream[in + 1];
-                in += 2;
-                bits = 16;
-            }
-            --bits;
-            v = (v << 1) | ((acc >> bits) & 1u);
-        }
-        return v;
-    };
-    uint32_t pos = 0;
-    while (pos < size) {
-        const uint32_t flag = get(1);
-        if (truncated)
-            return false;
-        if (flag == 0) {
-            const uint32_t b = get(8);
-            if (truncated)
-                return false;
-            out[pos++] = uint8_t(b);
-        } else {
-            const uint32_t dist = get(int(w)) + uint32_t(m);
-            const uint32_t len = get(int(l)) + uint32_t(m);
-            if (truncated || dist > pos || len > size - pos)
-                return false;
-            uint8_t* d = out.data() + pos;
-            const uint8_t* s = d - dist;
-            for (uint32_t i = 0; i < len; ++i)
-                d[i] = s[i];
-            pos += len;
-        }
-    }
-    return true;
+    out.resize(size_t(size) + kDecodeSlack);
+    const bool ok = Decode(stream, streamSize, out.data(), size, out.size());
+    out.resize(size);
+    return ok;
 }
 
 bool DecodeFile(const QByteArray& stream, QByteArray& image)
 {
-    std::vector<uint8_t> out;
-    if (!Uncompress(reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size()), out))
+    const auto* s = reinterpret_cast<const uint8_t*>(stream.constData());
+    uint32_t size = 0;
+    if (!CheckHeader(s, size_t(stream.size()), size) || size > uint32_t(0x7FFFFFFF - kDecodeSlack))
         return false;
-    image = QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
+    QByteArray out(qsizetype(size + kDecodeSlack), Qt::Uninitialized);
+    if (!Decode(s, size_t(stream.size()), reinterpret_cast<uint8_t*>(out.data()), size, size_t(out.size())))
+        return false;
+    out.resize(qsizetype(size));
+    image = std::move(out);
     return true;
 }
 
