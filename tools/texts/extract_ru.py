@@ -77,8 +77,6 @@ def action_text_numbers():
 DIALOG_LIMITS = {
     # derived texts of the caption pass
     **{n: 30 for n in range(22, 41)}, 906: 40,
-    # text 276 is added to a date in words only up to 8 characters
-    276: 8,
     # period dialog: title, labels, radio and check boxes, buttons
     355: 30, 356: 10, 357: 9, 233: 30, 389: 25, 390: 25, 391: 25, 514: 25, 1140: 25,
     1141: 25, 515: 25, 865: 25, 261: 12, 262: 12,
@@ -166,7 +164,8 @@ def main():
     # pass (number/maximum) and the dialogs that fetch with a limit.
     limits = dict(DIALOG_LIMITS)
     for ln in lines:
-        if re.match(r"^- [^:]+: \d+/\d+", ln) or ln.startswith("- Welcome page: "):
+        if (re.match(r"^- [^:]+: \d+/\d+", ln) or ln.startswith("- Welcome page: ")
+                or "hints (70 each)" in ln):
             for m in re.finditer(r"\b(\d{1,4})/(\d{1,3})\b", ln):
                 n, mx = int(m.group(1)), int(m.group(2))
                 limits[n] = min(mx, limits.get(n, mx))
