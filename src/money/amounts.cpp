@@ -66,9 +66,11 @@ void SetMoneyOptions(const MoneyOptions& options) { Options() = options; }
 
 QChar SystemDecimalSeparator()
 {
+    // Amount texts are typed, stored and printed with a comma or a point
+    // only; a locale with another decimal mark works with a point.
     static const QChar separator = [] {
         const QString point = QLocale::system().decimalPoint();
-        return point.isEmpty() ? QChar(u'.') : point.at(0);
+        return point == QStringLiteral(",") ? QChar(u',') : QChar(u'.');
     }();
     return separator;
 }
@@ -273,8 +275,13 @@ QString PriceText(double amount) { return SignedText(amount, PriceTextOfSize); }
 
 double RoundPrice(double amount)
 {
+    // A whole amount of mode 1 is written with ".00" when the separator is
+    // neither comma nor point; it is read back all the same.
+    const QString t = PriceText(amount);
     double v = 0;
-    return TextToNumber(PriceText(amount), DecimalSeparator(), &v) ? v : 0.0;
+    if (TextToNumber(t, DecimalSeparator(), &v) || TextToNumber(t, u'.', &v))
+        return v;
+    return 0.0;
 }
 
 QString FormatMoney(double amount) { return ToDecimalPoint(PriceText(amount)); }

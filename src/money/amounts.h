@@ -41,7 +41,8 @@ MoneyOptions& CurrentMoneyOptions();
 void SetMoneyOptions(const MoneyOptions& options);
 // The decimal separator in effect: the option's, else the system's.
 QChar DecimalSeparator();
-// The decimal separator of the system's regional settings.
+// The decimal separator of the system's regional settings: a comma where
+// the system uses one, else a point.
 QChar SystemDecimalSeparator();
 
 // Text to number with the given decimal separator: optional blanks (codes

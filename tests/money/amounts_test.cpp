@@ -117,7 +117,9 @@ TEST_F(MoneyTest, OtherSeparatorFallsBackToPointZeros)
     UseSeparator(u'\u066B');
     UseMode(1);
     EXPECT_EQ(PriceText(12), QStringLiteral("12.00"));
+    EXPECT_EQ(RoundPrice(12), 12.0);
     EXPECT_EQ(PriceText(12.5), QStringLiteral("12\u066B50"));
+    EXPECT_EQ(RoundPrice(12.5), 12.5);
     EXPECT_EQ(ParseAmount(QStringLiteral("12\u066B5")), 12.5);
 }
 
@@ -424,6 +426,7 @@ TEST_F(MoneyTest, SystemSeparatorIsTheDefault)
     CurrentMoneyOptions().DecimalSeparator = QChar();
     EXPECT_EQ(DecimalSeparator(), SystemDecimalSeparator());
     const QChar s = SystemDecimalSeparator();
+    EXPECT_TRUE(s == u',' || s == u'.');
     UseMode(1);
     EXPECT_EQ(PriceText(1.5), QStringLiteral("1") + s + QStringLiteral("50"));
 }
