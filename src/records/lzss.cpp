@@ -93,8 +93,9 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
 // Each chain is kept as an array of slots in walk order. Pruning leaves a hole
 // instead of shifting the slots behind it: a pruned position is smaller than
 // every live one, so after the chain has been pruned at `low` the holes are
-// exactly the slots below `low`. The holes are squeezed out (keeping the order)
-// when they become many. Besides the slots, a ring lists the live slots by
+// exactly the slots below `low`. Holes at the front are stepped over by
+// `first`; holes inside are squeezed out (keeping the order) when they become
+// many or the slots run out. Besides the slots, a ring lists the live slots by
 // increasing position: new positions are always the largest, so the ring front
 // is the slot to prune or to overwrite next.
 //
@@ -107,40 +108,57 @@ public:
 
     explicit Chains(uint32_t limit)
         : depth_(limit + 1)
-        , cap_((depth_ + depth_ / 2 + 9 + 15) & ~15u)
+        , cap_((2 * depth_ + 16 + 15) & ~15u)
         , slots_(new uint32_t[size_t(cap_) * kCount])
         , ring_(new uint16_t[size_t((depth_ + 31) & ~31u) * kCount])
         , meta_(kCount)
     {
     }
 
+    // The walk covers slots first(h) .. length(h) - 1.
+    uint32_t first(uint32_t h) const { return meta_[h].first; }
     uint32_t length(uint32_t h) const { return meta_[h].len; }
-    uint32_t live(uint32_t h) const { return meta_[h].count; }
     const uint32_t* row(uint32_t h, uint32_t r) const { return &slots_[(size_t(r) * kCount + h) * 16]; }
 
     void prune(uint32_t h, uint32_t low)
     {
         Meta& m = meta_[h];
-        if (m.count == 0 || slot(h, ringAt(h, m.head)) >= low)
+        if (m.count == 0 || m.smallest >= low)
             return;
+        uint32_t head = m.head;
+        uint32_t count = m.count;
+        uint32_t v;
         do {
-            m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
-            --m.count;
-        } while (m.count != 0 && slot(h, ringAt(h, m.head)) < low);
-        if (m.count == 0) {
+            head = head + 1 == depth_ ? 0 : head + 1;
+            --count;
+        } while (count != 0 && (v = slot(h, ringAt(h, head))) < low);
+        m.head = uint16_t(head);
+        m.count = uint16_t(count);
+        if (count == 0) {
             m.len = 0;
+            m.first = 0;
             m.head = 0;
-        } else if (m.len - m.count > m.count / 2 + 8) {
-            squeeze(h);
+            return;
         }
+        m.smallest = v;
+        uint32_t f = m.first;
+        while (slot(h, f) < low)
+            ++f;
+        m.first = uint16_t(f);
+        if (m.len - f - count > count / 2 + 8)
+            squeeze(h);
     }
 
     void insert(uint32_t h, uint32_t pos)
     {
         Meta& m = meta_[h];
-        if (m.count < depth_) {
+        if (m.count == 0) {
+            slot(h, 0) = pos;
+            ringAt(h, 0) = 0;
+            m = Meta{pos, 1, 1, 0, 0};
+        } else if (m.count < depth_) {
             if (m.len == cap_)
-                squeeze(h); // not reached: pruning keeps the holes fewer
+                squeeze(h);
             slot(h, m.len) = pos;
             uint32_t r = m.head + m.count;
             if (r >= depth_)
@@ -153,14 +171,17 @@ public:
             // moves to the back of the ring, which is where it already is.
             slot(h, ringAt(h, m.head)) = pos;
             m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+            m.smallest = slot(h, ringAt(h, m.head));
         }
     }
 
 private:
     struct Meta {
-        uint16_t len = 0;   // slots in use, holes included
-        uint16_t count = 0; // live entries
-        uint16_t head = 0;  // ring index of the smallest live position
+        uint32_t smallest = 0; // the smallest live position
+        uint16_t len = 0;      // slots in use, holes included
+        uint16_t count = 0;    // live entries
+        uint16_t head = 0;     // ring index of the smallest live position
+        uint16_t first = 0;    // slots before it are holes
     };
 
     uint32_t& slot(uint32_t h, uint32_t i) { return slots_[((size_t(i >> 4) * kCount + h) << 4) + (i & 15)]; }
@@ -169,17 +190,17 @@ private:
     void squeeze(uint32_t h)
     {
         Meta& m = meta_[h];
-        const uint32_t smallest = slot(h, ringAt(h, m.head));
         uint16_t moved[1024];
         uint32_t j = 0;
-        for (uint32_t i = 0; i < m.len; ++i) {
+        for (uint32_t i = m.first; i < m.len; ++i) {
             const uint32_t v = slot(h, i);
-            if (v >= smallest) {
+            if (v >= m.smallest) {
                 moved[i] = uint16_t(j);
                 slot(h, j++) = v;
             }
         }
         m.len = uint16_t(j);
+        m.first = 0;
         uint32_t r = m.head;
         for (uint32_t k = 0; k < m.count; ++k) {
             ringAt(h, r) = moved[ringAt(h, r)];
@@ -251,6 +272,7 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
 {
     const uint32_t low = lowest(p);
     chains_.prune(h, low);
+    const uint32_t first = chains_.first(h);
     const uint32_t len = chains_.length(h);
     uint32_t bl = best;
     const uint32_t remain = size_ - p;
@@ -260,10 +282,10 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
     const uint32_t lim0 = std::min(maxLen_, remain);
     const bool wide = remain >= 24; // 8-byte loads up to 24 bytes stay inside
     uint32_t bd = 0;
-    for (uint32_t r = 0; r * 16 < len; ++r) {
+    for (uint32_t r = first >> 4; r * 16 < len; ++r) {
         const uint32_t* row = chains_.row(h, r);
         const uint32_t m = std::min<uint32_t>(16, len - r * 16);
-        for (uint32_t j = 0; j < m; ++j) {
+        for (uint32_t j = r == (first >> 4) ? first & 15 : 0; j < m; ++j) {
             const uint32_t c = row[j];
             if (c < low)
                 continue; // a pruned hole
@@ -310,7 +332,10 @@ bool Encoder::encode(BitWriter& bw)
     const uint32_t none = minMatch_ - 1;
     uint32_t p = 0;
     // The search at p is known to find nothing: it already ran as the second
-    // search of the previous token and its chain has not changed since.
+    // search of the previous token, which then wrote a lone literal. Since
+    // then only that literal's position has entered a chain; appended, it is
+    // one byte back and too near for a match; overwriting, it replaced an
+    // entry that had given nothing. The prune it would do is done already.
     bool knownEmpty = false;
     uint32_t h = hashAt(0);
     while (p < size_) {
@@ -351,7 +376,7 @@ bool Encoder::encode(BitWriter& bw)
         } else {
             putLiteral(bw, data_[start]);
             next = start + 1;
-            knownEmpty = second && h1 != h0;
+            knownEmpty = second;
         }
 
         chains_.insert(h0, start);
