@@ -372,7 +372,7 @@ FieldValue FieldDesc::defaultValue() const
     return v;
 }
 
-const FieldDesc* FindSettingsField(QStringView name)
+const FieldDesc* FindSettingsField(const QString& name)
 {
     static const QHash<QString, int> index = [] {
         QHash<QString, int> h;
@@ -381,7 +381,7 @@ const FieldDesc* FindSettingsField(QStringView name)
             h.insert(QString::fromLatin1(t[i].name), i);
         return h;
     }();
-    const auto it = index.constFind(name.toString());
+    const auto it = index.constFind(name);
     return it == index.cend() ? nullptr : &SettingsFields()[*it];
 }
 

@@ -50,7 +50,7 @@ inline constexpr int kSettingsFieldCount = 254;
 
 const std::array<FieldDesc, kSettingsFieldCount>& SettingsFields();
 // By JSON key / setting name; null when there is none.
-const FieldDesc* FindSettingsField(QStringView name);
+const FieldDesc* FindSettingsField(const QString& name);
 
 // The designed column widths of ListView_DK and ListView_Igri (the defaults of
 // fields 72-85 and 132-146).
