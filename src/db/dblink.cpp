@@ -196,6 +196,20 @@ DbLink::OpenResult DbLink::OpenForSettings()
     return OpenResult::WithoutDatabase;
 }
 
+DbLink::OpenResult DbLink::ApplyPage(const PageValues& page)
+{
+    settings_.dbMode = page.seti ? kDbServer : kDbOwnFiles;
+    settings_.zaprRabProg = settings_.dbMode == kDbServer && page.zaprRabProg;
+    settings_.fileBD = page.fileBD.trimmed();
+    settings_.ipServer = page.ipServer.trimmed();
+    settings_.port = page.port;
+    if (settings_.dbMode != kDbServer) {
+        Close();
+        return OpenResult::NotServerMode;
+    }
+    return OpenForSettings();
+}
+
 bool DbLink::EnsureConnection()
 {
     if (settings_.dbMode != kDbServer)

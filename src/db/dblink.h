@@ -131,6 +131,26 @@ public:
     enum class OpenResult { NotServerMode, Connected, WithoutDatabase, EndProgram };
     OpenResult OpenForSettings();
 
+    // The database page's values as the operator applies them.
+    struct PageValues {
+        bool seti = false;        // RadioBox_Seti selected
+        QString fileBD;           // Edit_FileBD
+        QString ipServer;         // Edit_IPServer
+        int port = 3050;          // SpinEdit_Portt
+        bool zaprRabProg = false; // CheckBox_ZaprRabProg
+    };
+    // Applying the settings: DbMode becomes 2 with "серверную", else 0 (and
+    // CheckBox_ZaprRabProg off); the file, server (trimmed) and port are
+    // taken over; with DbMode 2 the connection is reopened as at start, with
+    // the same messages.
+    OpenResult ApplyPage(const PageValues& page);
+    // Whether the work modes stay locked: CheckBox_ZaprRabProg with DbMode
+    // other than 2.
+    bool WorkLockedWithoutServer() const
+    {
+        return settings_.zaprRabProg && settings_.dbMode != kDbServer;
+    }
+
     // Before every database operation: does nothing unless DbMode is 2;
     // probes the connection, reconnects once, and when that fails falls back
     // to the own files with texts 335 and 333 (No with

@@ -253,6 +253,58 @@ TEST(DbLinkUnreachable, EnsureConnection)
     }
 }
 
+TEST(DbLinkApplyPage, OwnFilesSwitchTheServerOptionOff)
+{
+    NumberedTexts texts;
+    DbSettings s;
+    s.dbMode = kDbServer;
+    OrderedDialogs dialogs;
+    DbLink link(s, {}, &dialogs, nullptr);
+    DbLink::PageValues page;
+    page.seti = false;
+    page.fileBD = " kirvo.fdb ";
+    page.ipServer = " 10.0.0.5 ";
+    page.port = 3051;
+    page.zaprRabProg = true;
+    EXPECT_EQ(link.ApplyPage(page), DbLink::OpenResult::NotServerMode);
+    EXPECT_EQ(s.dbMode, kDbOwnFiles);
+    EXPECT_FALSE(s.zaprRabProg);
+    EXPECT_EQ(s.fileBD, "kirvo.fdb");
+    EXPECT_EQ(s.ipServer, "10.0.0.5");
+    EXPECT_EQ(s.port, 3051);
+    EXPECT_FALSE(link.WorkLockedWithoutServer());
+    EXPECT_TRUE(dialogs.events.isEmpty());
+}
+
+TEST(DbLinkApplyPage, UnreachableServer)
+{
+    struct Case {
+        bool answer;
+        DbLink::OpenResult result;
+    };
+    const Case cases[] = {{true, DbLink::OpenResult::WithoutDatabase}, {false, DbLink::OpenResult::EndProgram}};
+    NumberedTexts texts;
+    for (const Case& c : cases) {
+        DbSettings s;
+        OrderedDialogs dialogs(c.answer);
+        int ended = 0;
+        DbLink link(s, {}, &dialogs, [&] { ++ended; });
+        DbLink::PageValues page;
+        page.seti = true;
+        page.fileBD = "/nowhere/kirvo.fdb";
+        page.ipServer = "127.0.0.1";
+        page.port = kDeadPort;
+        page.zaprRabProg = true;
+        EXPECT_EQ(link.ApplyPage(page), c.result);
+        EXPECT_EQ(s.dbMode, kDbOwnFiles);
+        EXPECT_EQ(dialogs.events, kLostServerEvents);
+        EXPECT_EQ(ended, c.answer ? 0 : 1);
+        // The work stays locked until the server is back.
+        EXPECT_TRUE(s.zaprRabProg);
+        EXPECT_TRUE(link.WorkLockedWithoutServer());
+    }
+}
+
 TEST(DbLinkUnreachable, ServerNowFallsBackToTheStationClock)
 {
     DbSettings s;

@@ -141,6 +141,23 @@ TEST_F(DbServer, OpensWithThePortAndProbes)
     EXPECT_TRUE(dialogs->events.isEmpty());
 }
 
+TEST_F(DbServer, ApplyingThePageConnects)
+{
+    settings.dbMode = kDbOwnFiles;
+    DbLink& l = NewLink();
+    DbLink::PageValues page;
+    page.seti = true;
+    page.fileBD = " " + env.db + " ";
+    page.ipServer = " " + env.host + " ";
+    page.port = env.port;
+    page.zaprRabProg = true;
+    EXPECT_EQ(l.ApplyPage(page), DbLink::OpenResult::Connected);
+    EXPECT_EQ(settings.dbMode, kDbServer);
+    EXPECT_TRUE(l.EnsureConnection());
+    EXPECT_FALSE(l.WorkLockedWithoutServer());
+    EXPECT_TRUE(dialogs->events.isEmpty());
+}
+
 TEST_F(DbServer, FailedOpeningsFallBackWithBothMessages)
 {
     struct Case {
