@@ -1,0 +1,21 @@
+#pragma once
+// kirvo.ini in the data folder: values the record files have no field for.
+#include <QString>
+
+namespace kirvo::app {
+
+struct AppConfig {
+    // Accepted by the operator identification and at the settings entry.
+    QString MasterAccessCode = QStringLiteral("4182093657120");
+    QString DbUser = QStringLiteral("sysdba");
+    QString DbPassword = QStringLiteral("masterkey");
+    QString TlsTrustStore;    // CA bundle for mail; empty = the system's
+    QString WindowsLauncher;  // how Windows programs (.exe) are started, e.g. "wine"
+};
+
+// Missing file or keys give the defaults above. A new file is written with
+// the defaults so the owner can find and change them.
+AppConfig LoadAppConfig(const QString& dataFolder);
+QString AppConfigPath(const QString& dataFolder);
+
+} // namespace kirvo::app
