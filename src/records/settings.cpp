@@ -7,6 +7,8 @@
 #include "records/settingsfields.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -185,6 +187,36 @@ void PostProcess(Settings& s, const SettingsEnv& env)
         env.runLogRetention(s);
 }
 
+// A card holder whose photo name (more than 4 characters) names no file in
+// the photo folder loses it. The folder is listed once rather than asked
+// about every holder.
+void ClearMissingPhotos(QList<AListKlSkid>& holders, const QString& photoFolder)
+{
+    QSet<QString> present;
+    bool listed = false;
+    const QDir dir(photoFolder);
+    for (AListKlSkid& k : holders) {
+        if (k.Foto.size() <= 4)
+            continue;
+        bool exists;
+        if (k.Foto.contains(QLatin1Char('/'))) {
+            exists = QFileInfo::exists(dir.filePath(k.Foto));
+        } else {
+            if (!listed) {
+                QDirIterator it(photoFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                while (it.hasNext()) {
+                    it.next();
+                    present.insert(it.fileName());
+                }
+                listed = true;
+            }
+            exists = present.contains(k.Foto);
+        }
+        if (!exists)
+            k.Foto.clear();
+    }
+}
+
 bool OpenServerDatabase(const Settings& s, const SettingsEnv& env)
 {
     if (!env.openDatabase)
@@ -245,11 +277,7 @@ LoadSettingsResult LoadSettingsFromImage(const QByteArray& image, Settings& s, c
         res.state = SettingsFileState::ListsDamaged;
         res.detail = QStringLiteral("the image ends inside the lists");
     }
-    const QString photos = PhotoFolderOf(env);
-    const QDir photoDir(photos);
-    for (AListKlSkid& k : s.CardHolderList)
-        if (k.Foto.size() > 4 && !QFileInfo::exists(photoDir.filePath(k.Foto)))
-            k.Foto.clear();
+    ClearMissingPhotos(s.CardHolderList, PhotoFolderOf(env));
     // The final byte is not looked at.
 
     PostProcess(s, env);
