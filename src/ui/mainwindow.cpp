@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace kirvo::ui {
 
@@ -19,6 +21,20 @@ TAForm1::TAForm1(QWidget* parent)
         page->setObjectName(QString::fromLatin1(n));
         pages_->addWidget(page);
     }
+    // The settings page: one tab per group of settings, in this order.
+    auto* settingsLayout = new QVBoxLayout(Page(kPageSettings));
+    settingsTabs_ = new QTabWidget(Page(kPageSettings));
+    settingsTabs_->setObjectName(QStringLiteral("PageControl_Nastr"));
+    const char* tabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
+                          "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
+    const char* captions[] = {"Основные", "Игровое окно", "Чек", "Игры",
+                              "Дисконтные Карты", "Администратор", "База Данных"};
+    for (int i = 0; i < 7; ++i) {
+        auto* tab = new QWidget(settingsTabs_);
+        tab->setObjectName(QString::fromLatin1(tabs[i]));
+        settingsTabs_->addTab(tab, QString::fromUtf8(captions[i]));
+    }
+    settingsLayout->addWidget(settingsTabs_);
     pages_->setCurrentIndex(kPageWelcome);
     setCentralWidget(pages_);
     setGeometry(40, 40, 900, 708);

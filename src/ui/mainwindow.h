@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class QStackedWidget;
+class QTabWidget;
 
 namespace kirvo::ui {
 
@@ -16,9 +17,13 @@ public:
 
     QStackedWidget* PageControl1() const { return pages_; }
     QWidget* Page(PageIndex i) const;
+    // The tabs of the settings page: TabSheet_NOsn, TabSheet_NKlient,
+    // TabSheet_NChek, TabSheet_Igri, TabSheet_NDK, TabSheet_NAdm, TabSheet_NBD.
+    QTabWidget* SettingsTabs() const { return settingsTabs_; }
 
 private:
     QStackedWidget* pages_ = nullptr;
+    QTabWidget* settingsTabs_ = nullptr;
 };
 
 } // namespace kirvo::ui
