@@ -1,9 +1,17 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#ifdef KIRVO_TEST_GUI
+#include <QApplication>
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef KIRVO_TEST_GUI
+    // Window tests need the widget application (offscreen under ctest).
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
