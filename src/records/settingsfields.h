@@ -2,6 +2,22 @@
 // The field table of the settings file: fields 1 to 254 of Posl.k17, each
 // described once. Reading, writing, the defaults, the JSON of the support
 // tool and the binding to the settings pages all walk this table.
+//
+// Names (also the JSON keys of `kirvo-records dump`):
+// - an option: the name of its control ("Edit_IPServer", "CheckBox_IspDK");
+// - a radio group: its buttons' name without the number ("RadioBox_PoluSoob",
+//   "RadioBox_SkidDK", "Radio_ProizvOpl", ...); the price rounding
+//   (RadioBox1 to RadioBox6) is "RadioBox_Okrug" after its group box
+//   GroupBox_Okrug; field 1 is "DbMode";
+// - the fonts: "FontUpper.Ch" ... "FontUpper.St", "FontLower.*" (pitch and
+//   style as their file codes);
+// - column widths: "ListView_DK.Width0".."Width13",
+//   "ListView_Igri.Width0".."Width14";
+// - window bounds: "MainWindowBounds.Left/Top/Height/Width",
+//   "KeyboardWindowBounds.Top/Left/Height/Width";
+// - the recorder: "Recorder.FPriority" ..., "Recorder.AudioInputIndex",
+//   "Recorder.AudioInputVolume"; "ButtonLabel_ItogSrok.Height";
+// - reserved fields: "Reserved<number>" (10, 29, 90, 121, 122, 131, 223-254).
 #include "records/recordimage.h"
 #include "records/settings.h"
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -757,37 +758,62 @@ TEST_F(SettingsFiles, FontHeightBelowTenIsWrittenAsTen)
     EXPECT_EQ(back.FontUpper.He, 10);
 }
 
-TEST_F(SettingsFiles, FailedWriteKeepsTheOldFileAndSkipsTheLogEntry)
+TEST_F(SettingsFiles, TargetThatIsAFolderFailsAndSkipsTheLogEntry)
 {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Posl.k17")));
     Settings s = Sample();
-    ASSERT_TRUE(SaveSettings(s, env, false, false));
-    logged.clear();
-
-    // The target is a directory: nothing can be written.
-    QTemporaryDir other;
-    SettingsEnv bad = env;
-    bad.dataFolder = other.path();
-    ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("Posl.k17")));
     QString err;
-    EXPECT_FALSE(SaveSettings(s, bad, true, true, &err));
+    EXPECT_FALSE(SaveSettings(s, env, true, true, &err));
     EXPECT_FALSE(err.isEmpty());
     EXPECT_TRUE(logged.isEmpty());
     EXPECT_EQ(probes, 0);
+}
 
-    // A read-only data folder: the old file stays whole.
-    if (geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        Settings changed = Sample();
-        changed.Edit_Name_Zavd = QStringLiteral("другое");
-        err.clear();
-        EXPECT_FALSE(SaveSettings(changed, env, true, false, &err));
-        EXPECT_FALSE(err.isEmpty());
-        EXPECT_TRUE(logged.isEmpty());
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Settings back;
-        EXPECT_EQ(LoadSettings(back, env).state, SettingsFileState::Read);
-        EXPECT_EQ(back.Edit_Name_Zavd, Sample().Edit_Name_Zavd);
+namespace {
+
+// Makes a folder read-only for this process, root included (through the
+// immutable attribute). False when the system does not allow it.
+bool MakeReadOnly(const QString& path, bool readOnly)
+{
+    if (geteuid() != 0)
+        return QFile::setPermissions(path, readOnly ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner);
+    QProcess p;
+    p.start(QStringLiteral("chattr"), {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), path});
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (!readOnly)
+        return true;
+    QFile probe(QDir(path).filePath(QStringLiteral("probe")));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+TEST_F(SettingsFiles, ReadOnlyFolderKeepsTheOldFileWhole)
+{
+    Settings s = Sample();
+    ASSERT_TRUE(SaveSettings(s, env, false, false));
+    if (!MakeReadOnly(dir.path(), true))
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    Settings changed = Sample();
+    changed.Edit_Name_Zavd = QStringLiteral("другое");
+    QString err;
+    const bool saved = SaveSettings(changed, env, true, false, &err);
+    MakeReadOnly(dir.path(), false);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(logged.isEmpty());
+    EXPECT_EQ(changed.Edit_Name_Zavd, QStringLiteral("другое")); // memory keeps its values
+    Settings back;
+    EXPECT_EQ(LoadSettings(back, env).state, SettingsFileState::Read);
+    EXPECT_EQ(back.Edit_Name_Zavd, Sample().Edit_Name_Zavd);
+    EXPECT_EQ(back.CardHolderList.size(), 2);
 }
 
 TEST_F(SettingsFiles, FailedCatalogueIsReportedButTheSettingsAreWritten)
