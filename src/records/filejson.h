@@ -5,7 +5,8 @@
 // its bits. A string field that is not in the form the program writes (odd
 // filler, a length that is not four times the text) is written as
 // {"text": ..., "hex": the stored bytes after the length} so that packing
-// gives the same bytes.
+// gives the same bytes; so is a text that JSON cannot carry (a lone
+// surrogate).
 #include "records/recordimage.h"
 
 #include <QJsonArray>
@@ -44,7 +45,7 @@ inline QJsonValue Text(ImageReader& r, const QByteArray& image)
     const QByteArray stored = image.mid(start, r.pos() - start);
     ImageWriter w;
     w.textUnlimited(s);
-    if (w.bytes() == stored)
+    if (w.bytes() == stored && QStringView(s).isValidUtf16())
         return s;
     QJsonObject o;
     o.insert(QStringLiteral("text"), s);

@@ -6,6 +6,9 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace kirvo::records {
 
@@ -90,14 +93,64 @@ void WriteClosing(ImageWriter& w, AListZDen& z)
     w.text(z.Zakril, kZakrilMax);
 }
 
-bool ReadOrder(ImageReader& r, AListOplIIgri& o)
+// Reads string fields, sharing one copy of each text that repeats (game
+// names, operators, card holders): fewer allocations and less memory for a
+// long history.
+class SharedTexts {
+public:
+    explicit SharedTexts(const QByteArray& image) : image_(image) {}
+
+    QString read(ImageReader& r)
+    {
+        if (r.remaining() < 2)
+            return r.text();
+        const char* p = image_.constData() + r.pos();
+        const qsizetype len = qsizetype(uint8_t(p[0])) | qsizetype(uint8_t(p[1])) << 8;
+        if (len == 0 || len > r.remaining() - 2)
+            return r.text();
+        const std::string_view stored(p + 2, size_t(len));
+        const auto it = texts_.find(stored);
+        if (it != texts_.end()) {
+            r.skip(2 + len);
+            return it->second;
+        }
+        QString s = r.text();
+        texts_.emplace(stored, s);
+        return s;
+    }
+
+private:
+    const QByteArray& image_;
+    // Over the code units only (the second half of a stored text is the
+    // zero end and filler), eight bytes at a time.
+    struct Hash {
+        size_t operator()(std::string_view v) const noexcept
+        {
+            const size_t n = v.size() / 2;
+            uint64_t h = uint64_t(v.size()) * 0x9E3779B97F4A7C15ull;
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, v.data() + i, 8);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+            }
+            for (; i < n; ++i)
+                h = (h ^ uint8_t(v[i])) * 0x100000001B3ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<std::string_view, QString, Hash> texts_;
+};
+
+bool ReadOrder(ImageReader& r, SharedTexts& t, AListOplIIgri& o)
 {
     o.ID = r.i32();
     o.NChet = r.i32();
-    o.Kod = r.text();
+    o.Kod = t.read(r);
     o.IDKL = r.i32();
-    o.FIO = r.text();
-    o.Tel = r.text();
+    o.FIO = t.read(r);
+    o.Tel = t.read(r);
     o.DT_Opl = r.f64();
     o.Stoim = r.f64();
     o.Skidka = r.u8();
@@ -107,14 +160,14 @@ bool ReadOrder(ImageReader& r, AListOplIIgri& o)
     o.Nalich = r.f64();
     o.Sdacha = r.f64();
     o.ID_Adm = r.i32();
-    o.Naim_Adm = r.text();
-    o.Prim = r.text();
+    o.Naim_Adm = t.read(r);
+    o.Prim = t.read(r);
     const qsizetype lines = r.count(kMinLineBytes);
     o.PLKIgri.reserve(size_t(lines));
     for (qsizetype i = 0; i < lines && r.ok(); ++i) {
         AListKIgri l;
         l.DT_Zap = r.f64();
-        l.NameIgri = r.text();
+        l.NameIgri = t.read(r);
         l.VremIgr = r.i32();
         l.Kol = r.i32();
         l.Stoim = r.f64();
@@ -124,7 +177,7 @@ bool ReadOrder(ImageReader& r, AListOplIIgri& o)
     return r.ok();
 }
 
-bool ReadClosing(ImageReader& r, AListZDen& z)
+bool ReadClosing(ImageReader& r, SharedTexts& t, AListZDen& z)
 {
     z.ID = 0;
     z.KasDen = r.i32();
@@ -149,7 +202,7 @@ bool ReadClosing(ImageReader& r, AListZDen& z)
     z.VnesenDn = r.f64();
     z.ChekIzyt = r.i32();
     z.IzyatDn = r.f64();
-    z.Zakril = r.text();
+    z.Zakril = t.read(r);
     return r.ok();
 }
 
@@ -216,17 +269,19 @@ bool ReadHistoryImage(const QByteArray& image, History& history, int32_t& orderN
     history.KassaNalich = nalich;
     orderNumber = number;
 
+    SharedTexts texts(image);
     const qsizetype orders = r.count(kMinOrderBytes);
+    history.OrderHistory.reserve(history.OrderHistory.size() + size_t(orders));
     for (qsizetype i = 0; i < orders; ++i) {
         AListOplIIgri o;
-        if (!ReadOrder(r, o))
+        if (!ReadOrder(r, texts, o))
             return false;
         history.appendOrder(std::move(o));
     }
     const qsizetype closings = r.count(kClosingBytes);
     for (qsizetype i = 0; i < closings; ++i) {
         AListZDen z;
-        if (!ReadClosing(r, z))
+        if (!ReadClosing(r, texts, z))
             return false;
         history.appendClosing(std::move(z));
     }

@@ -49,6 +49,14 @@ public:
     double f64();
     QString text();
     void skipText() { (void)text(); }
+    // Skips n bytes; false, with ok() false, when fewer are left.
+    bool skip(qsizetype n)
+    {
+        if (n < 0 || !need(n))
+            return false;
+        pos_ += n;
+        return true;
+    }
     // An entry count: the stored count - 1 plus one; 0 for -1 or below, and
     // 0 with ok() false when the count cannot fit in what is left.
     qsizetype count(qsizetype minEntryBytes = 1);
