@@ -1,0 +1,388 @@
+#include "app/startup.h"
+
+#include "app/digits.h"
+#include "db/dblog.h"
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
+#include "records/games.h"
+#include "records/history.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace kirvo::app {
+
+namespace {
+
+// Questions go to the station's dialogs; without them, messages are dropped
+// and questions answered Yes.
+Dialogs& DialogsOf(Station& st)
+{
+    static RecordingDialogs silent(true);
+    if (st.dialogs)
+        return *st.dialogs;
+    silent.shown.clear();
+    silent.asked.clear();
+    return silent;
+}
+
+} // namespace
+
+QString TitleText(const records::Settings& s)
+{
+    const QString name = s.Edit_Name_Zavd.isEmpty() ? s.Edit_Name_Firm : s.Edit_Name_Zavd;
+    return QString::fromLatin1(kProgramTitle) + QStringLiteral(" - ") + name;
+}
+
+QString WindowCaption(const records::Settings& s)
+{
+    return QLatin1Char(' ') + TitleText(s);
+}
+
+QString StatusClockText(double now)
+{
+    const QDateTime at = FromDayNumber(now);
+    const QDate d = at.date();
+    return QLatin1Char(' ') + GetTextN(50) + QStringLiteral("  ") + WeekdayName(d.dayOfWeek())
+           + QStringLiteral("  ") + DateInWords(d) + QStringLiteral("  ")
+           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+void TodayBounds(double startTime, double& todayStart, double& todayEnd)
+{
+    todayStart = std::floor(startTime);
+    todayEnd = todayStart + 1 - 0.00001;
+}
+
+QString FramedMessage(const QString& text)
+{
+    const QString frame(15, QLatin1Char(' '));
+    return frame + text + frame;
+}
+
+InitialMode DecideInitialMode(records::Settings& s, const std::function<bool(const QString&)>& fileExists)
+{
+    InitialMode m;
+    if (s.CheckBox_PokPriv) {
+        s.WorkMode = kModeWelcome;
+        const bool exists = !s.Edit_FotoPriv.isEmpty()
+                            && (fileExists ? fileExists(s.Edit_FotoPriv) : QFileInfo(s.Edit_FotoPriv).isFile());
+        if (exists)
+            m.welcomePicture = s.Edit_FotoPriv;
+        else
+            s.Edit_FotoPriv.clear();
+        m.mode = kModeWelcome;
+        return m;
+    }
+    if (s.Check_AutRasVesEkran) {
+        m.mode = kModeGameWindow;
+        return m;
+    }
+    switch (s.WorkMode) {
+    case kModeGameWindow:
+    case kModeCashDesk:
+    case kModeSettings:
+        m.mode = s.WorkMode;
+        break;
+    default:
+        m.mode = kModeWelcome;
+    }
+    return m;
+}
+
+FullScreenStep CtrlSpaceStep(const records::Settings& s, int workMode, bool clientIsFullScreen)
+{
+    if (!HomeKeyActive(workMode))
+        return FullScreenStep::Nothing;
+    if (!clientIsFullScreen)
+        return FullScreenStep::Enter;
+    if (s.CheckBox_ParolZ || s.CheckBox_ParolN || (s.Check_OtklFunKlWin && s.Check_NeOtbrPanPusk))
+        return FullScreenStep::Nothing;
+    return FullScreenStep::Leave;
+}
+
+bool PasswordInUse(Guarded which, const records::Settings& s)
+{
+    return which == Guarded::CashDesk ? s.CheckBox_ParolZ != 0 : s.CheckBox_ParolN != 0;
+}
+
+bool PasswordOpens(Guarded which, const records::Settings& s, const AppConfig& config, const QString& entered)
+{
+    if (!PasswordInUse(which, s))
+        return true;
+    const QString typed = DigitsOnly(entered);
+    if (typed.isEmpty())
+        return false;
+    if (which == Guarded::CashDesk)
+        return typed == DigitsOnly(s.PasEdit_ParolZ);
+    if (typed == DigitsOnly(s.PasEdit_ParolN))
+        return true;
+    const QString master = DigitsOnly(config.MasterAccessCode);
+    return !master.isEmpty() && typed == master;
+}
+
+int InputLayoutFor(int currentLayout, int languageIndex)
+{
+    if (currentLayout != 1033)
+        return currentLayout;
+    if (languageIndex == 3)
+        return 1059;
+    if (languageIndex == 4)
+        return 1058;
+    return 1049;
+}
+
+// ---------------------------------------------------------------------------
+
+StationRuntime::StationRuntime(Station& station)
+    : st_(station)
+{
+}
+
+StationRuntime::~StationRuntime()
+{
+    if (st_.Db == db_.get())
+        st_.Db = nullptr;
+}
+
+void StationRuntime::SetUpFolders(const QString& dataFolder)
+{
+    st_.DataFolder = dataFolder;
+    st_.PhotoFolder = QDir(dataFolder).filePath(QStringLiteral("foto"));
+    st_.PhotoLogFolder = QDir(dataFolder).filePath(QStringLiteral("fotolog"));
+    if (!QFileInfo(st_.PhotoFolder).isDir())
+        QDir().mkpath(st_.PhotoFolder);
+    st_.Config = LoadAppConfig(dataFolder);
+    st_.Settings.FontUpper.He = 14;
+    st_.Settings.FontLower.He = 14;
+
+    db_ = std::make_unique<db::DbLink>(dbSettings_, db::LoadDbConfig(dataFolder), st_.dialogs,
+                                       [this] {
+                                           if (onEndProgram)
+                                               onEndProgram();
+                                       },
+                                       dataFolder);
+    st_.Db = db_.get();
+}
+
+int StationRuntime::ReadStartLanguage(CaptionWriter* captions, const QString& yazikPath)
+{
+    const int v = yazikPath.isEmpty() ? ReadStartLanguageIndex() : ReadLanguageIndexFile(yazikPath);
+    if (v >= 0)
+        st_.Settings.LanguageIndex = uint8_t(v);
+    QString noFile;
+    try {
+        BuildTextTable(st_.Settings.LanguageIndex, noFile, st_.DataFolder, DialogsOf(st_), captions);
+    } catch (...) {
+    }
+    return v;
+}
+
+bool StationRuntime::ReapplyStartLanguage(CaptionWriter* captions, const QString& yazikPath)
+{
+    const int v = yazikPath.isEmpty() ? ReadStartLanguageIndex() : ReadLanguageIndexFile(yazikPath);
+    if (v < 0)
+        return false;
+    st_.Settings.LanguageIndex = uint8_t(v);
+    try {
+        BuildTextTable(v, st_.Settings.Edit_lang, st_.DataFolder, DialogsOf(st_), captions);
+    } catch (...) {
+    }
+    return true;
+}
+
+void StationRuntime::SyncDbSettings()
+{
+    const records::Settings& s = st_.Settings;
+    dbSettings_.dbMode = s.DbMode;
+    dbSettings_.fileBD = s.Edit_FileBD;
+    dbSettings_.ipServer = s.Edit_IPServer;
+    dbSettings_.port = s.SpinEdit_Portt;
+    dbSettings_.zavedId = s.CurrentEstablishmentID;
+    dbSettings_.edinBDDK = s.CheckBox_EdinBDDK != 0;
+    dbSettings_.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
+}
+
+bool StationRuntime::OpenDatabase(const records::Settings& s, const QString& dbFile)
+{
+    if (!db_)
+        return false;
+    // The record being loaded is the station's own; take its values over.
+    dbSettings_.dbMode = db::kDbServer;
+    dbSettings_.fileBD = s.Edit_FileBD;
+    dbSettings_.ipServer = s.Edit_IPServer;
+    dbSettings_.port = s.SpinEdit_Portt;
+    dbSettings_.zavedId = s.CurrentEstablishmentID;
+    dbSettings_.edinBDDK = s.CheckBox_EdinBDDK != 0;
+    dbSettings_.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
+    if (!db_->OpenDatabase(dbFile, s.Edit_IPServer))
+        return false;
+    db_->InstallServerNowSource();
+    db_->LoadEstablishments();
+    return true;
+}
+
+records::SettingsEnv StationRuntime::SettingsEnv()
+{
+    records::SettingsEnv env;
+    env.dataFolder = st_.DataFolder;
+    env.photoFolder = st_.PhotoFolder;
+    env.screenWidth = screenWidth;
+    env.screenHeight = screenHeight;
+    env.dialogs = st_.dialogs;
+    env.openDatabase = [this](const records::Settings& s, const QString& dbFile) { return OpenDatabase(s, dbFile); };
+    // The report engine arrives later: the built-in templates stand.
+    env.useReceiptTemplate = [](const QString&) { return true; };
+    env.useDayClosingTemplate = [](const QString&) { return true; };
+    env.applyControlPanelStyle = [this](const records::Settings& s) {
+        if (applyControlPanelStyle)
+            applyControlPanelStyle(s);
+    };
+    env.runLogRetention = [this](const records::Settings& s) {
+        records::LogRetentionOptions o;
+        o.dataFolder = st_.DataFolder;
+        o.days = s.SpinEdit_VestiLogD;
+        o.now = ToDayNumber(QDateTime::currentDateTime());
+        o.DbMode = s.DbMode;
+        o.serverNow = kirvo::ServerNow();
+        o.CheckBox_VestiLog = s.CheckBox_VestiLog != 0;
+        o.CheckBox_VestiFotoLog = s.CheckBox_VestiFotoLog != 0;
+        o.Edit_FotoLogMesto = s.Edit_FotoLogMesto;
+        if (db_)
+            db::AttachLogRetention(o, *db_);
+        records::RunLogRetention(o);
+    };
+    env.saveGameCatalogue = [this](QString* error) {
+        const auto r = records::SaveGameCatalogue(st_.DataFolder, st_.Games, st_.dialogs);
+        if (r == records::GameSaveResult::Failed) {
+            if (error)
+                *error = QStringLiteral("%1: not written").arg(QString::fromLatin1(records::kGamesFileName));
+            return false;
+        }
+        return true;
+    };
+    env.logAction = [](int action, int table, int id, const QString& note) {
+        records::LogAction(action, table, id, note);
+    };
+    env.ensureConnection = [this] {
+        if (db_)
+            db_->EnsureConnection();
+    };
+    return env;
+}
+
+void StationRuntime::ConfigureActionLog()
+{
+    const records::Settings& s = st_.Settings;
+    records::ActionLogConfig c;
+    c.dataFolder = st_.DataFolder;
+    c.CheckBox_VestiLog = s.CheckBox_VestiLog != 0;
+    c.DbMode = s.DbMode;
+    c.photoOnAction = s.CheckBox_VestiFotoLog && s.RadioBox_FotoLog == 0;
+    // The camera of the photo log arrives later: no photo is taken.
+    if (db_)
+        db::AttachActionLog(c, *db_);
+    records::SetActionLogConfig(std::move(c));
+}
+
+StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
+{
+    StartReport rep;
+    rep.startLanguage = startLanguage;
+    records::Settings& s = st_.Settings;
+    Dialogs& dialogs = DialogsOf(st_);
+
+    st_.StartTime = kirvo::ServerNow();
+
+    try {
+        rep.settings = records::LoadSettings(s, SettingsEnv());
+    } catch (...) {
+    }
+    SyncDbSettings();
+    ConfigureActionLog();
+    if (rep.settings.endProgram) {
+        rep.endProgram = true;
+        return rep;
+    }
+
+    try {
+        records::GameLoadOptions go;
+        go.now = st_.StartTime;
+        go.Check_KolHit = s.Check_KolHit != 0;
+        go.Spin_KolHitI = s.Spin_KolHitI;
+        st_.Games = records::GameCatalogue();
+        rep.gamesState = int(records::LoadGameCatalogue(st_.DataFolder, st_.Games, go, st_.dialogs));
+    } catch (...) {
+    }
+
+    // The table follows the stored language: built again when the stored
+    // index differs from the start one, and when a language file is set
+    // (the start build never reads one).
+    const int builtWith = startLanguage >= 0 ? startLanguage : 0;
+    if (s.LanguageIndex != builtWith || !s.Edit_lang.trimmed().isEmpty()) {
+        try {
+            BuildTextTable(s.LanguageIndex, s.Edit_lang, st_.DataFolder, dialogs, captions);
+            rep.rebuiltTexts = true;
+        } catch (...) {
+        }
+    }
+
+    try {
+        records::HistoryOptions ho;
+        ho.DbMode = s.DbMode;
+        ho.CheckBox_IstorZakz = s.CheckBox_IstorZakz != 0;
+        ho.SpinEdit_IstorZakz = s.SpinEdit_IstorZakz;
+        rep.historyState = int(records::LoadHistory(st_.DataFolder, ho, st_.History, s.SpinEdit_NomCheta,
+                                                    st_.StartTime));
+    } catch (...) {
+    }
+
+    TodayBounds(st_.StartTime, st_.TodayStart, st_.TodayEnd);
+
+    if (s.DbMode == db::kDbServer) {
+        st_.History.KassaSumma = 0;
+        st_.History.KassaNalich = 0;
+    } else {
+        RebuildCashTotals();
+    }
+    return rep;
+}
+
+void StationRuntime::RebuildCashTotals()
+{
+    // The cash desk rebuilds KassaSumma and KassaNalich from the order
+    // history once it exists; until then the stored totals stand.
+}
+
+bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
+{
+    try {
+        return records::SaveSettings(st_.Settings, SettingsEnv(), logIt, probeDb, error);
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("unexpected failure");
+        return false;
+    }
+}
+
+bool StationRuntime::ShutDown(QString* error)
+{
+    bool saved = false;
+    try {
+        records::LogAction(2);
+    } catch (...) {
+    }
+    saved = Save(false, false, error);
+    try {
+        if (st_.Settings.DbMode == db::kDbServer && db_)
+            db_->Close();
+    } catch (...) {
+    }
+    return saved;
+}
+
+} // namespace kirvo::app
