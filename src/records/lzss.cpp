@@ -95,54 +95,65 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
 // every live one, so after the chain has been pruned at `low` the holes are
 // exactly the slots below `low`. Holes at the front are stepped over by
 // `first`; holes inside are squeezed out (keeping the order) when they become
-// many or the slots run out. Besides the slots, a ring lists the live slots by
-// increasing position: new positions are always the largest, so the ring front
-// is the slot to prune or to overwrite next.
-//
-// Slots are stored in rows of 16 per chain (one cache line) and the ring in
-// rows of 32, row-major over the chains, so a small input touches only the
-// first rows of the arrays.
+// many or the slots run out. Besides the slots, a ring lists the live entries
+// by increasing position (with their slot numbers): new positions are always
+// the largest, so the ring front is the entry to prune or to overwrite next.
 class Chains {
 public:
     static constexpr uint32_t kCount = 4096;
 
     explicit Chains(uint32_t limit)
         : depth_(limit + 1)
-        , cap_((2 * depth_ + 16 + 15) & ~15u)
+        , cap_((depth_ + depth_ / 2 + 16 + 15) & ~15u)
+        , ringCap_((depth_ + 15) & ~15u)
         , slots_(new uint32_t[size_t(cap_) * kCount])
-        , ring_(new uint16_t[size_t((depth_ + 31) & ~31u) * kCount])
+        , ringPos_(new uint32_t[size_t(ringCap_) * kCount])
+        , ringSlot_(new uint16_t[size_t(ringCap_) * kCount])
         , meta_(kCount)
     {
     }
 
-    // The walk covers slots first(h) .. length(h) - 1.
+    // The walk covers slots first(h) .. length(h) - 1 of row(h).
     uint32_t first(uint32_t h) const { return meta_[h].first; }
     uint32_t length(uint32_t h) const { return meta_[h].len; }
-    const uint32_t* row(uint32_t h, uint32_t r) const { return &slots_[(size_t(r) * kCount + h) * 16]; }
+    const uint32_t* row(uint32_t h) const { return &slots_[size_t(h) * cap_]; }
+
+    // Hints that chain h will be used soon.
+    void prefetchMeta(uint32_t h) const { __builtin_prefetch(&meta_[h]); }
+    void prefetch(uint32_t h) const
+    {
+        __builtin_prefetch(&meta_[h]);
+        const uint32_t* sl = &slots_[size_t(h) * cap_];
+        __builtin_prefetch(sl);
+        __builtin_prefetch(sl + 16);
+        __builtin_prefetch(&ringPos_[size_t(h) * ringCap_]);
+    }
 
     void prune(uint32_t h, uint32_t low)
     {
         Meta& m = meta_[h];
         if (m.count == 0 || m.smallest >= low)
             return;
+        // `smallest` may lag behind overwrites; it is only a lower bound.
+        const uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
         uint32_t head = m.head;
         uint32_t count = m.count;
-        uint32_t v;
-        do {
+        while (count != 0 && rp[head] < low) {
             head = head + 1 == depth_ ? 0 : head + 1;
             --count;
-        } while (count != 0 && (v = slot(h, ringAt(h, head))) < low);
-        m.head = uint16_t(head);
-        m.count = uint16_t(count);
+        }
         if (count == 0) {
-            m.len = 0;
-            m.first = 0;
-            m.head = 0;
+            m = Meta{};
             return;
         }
-        m.smallest = v;
+        m.smallest = rp[head];
+        if (count == m.count)
+            return;
+        m.head = uint16_t(head);
+        m.count = uint16_t(count);
+        const uint32_t* sl = row(h);
         uint32_t f = m.first;
-        while (slot(h, f) < low)
+        while (sl[f] < low)
             ++f;
         m.first = uint16_t(f);
         if (m.len - f - count > count / 2 + 8)
@@ -152,66 +163,75 @@ public:
     void insert(uint32_t h, uint32_t pos)
     {
         Meta& m = meta_[h];
+        uint32_t* sl = &slots_[size_t(h) * cap_];
+        uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
+        uint16_t* rs = &ringSlot_[size_t(h) * ringCap_];
         if (m.count == 0) {
-            slot(h, 0) = pos;
-            ringAt(h, 0) = 0;
+            sl[0] = pos;
+            rp[0] = pos;
+            rs[0] = 0;
             m = Meta{pos, 1, 1, 0, 0};
         } else if (m.count < depth_) {
             if (m.len == cap_)
                 squeeze(h);
-            slot(h, m.len) = pos;
+            sl[m.len] = pos;
             uint32_t r = m.head + m.count;
             if (r >= depth_)
                 r -= depth_;
-            ringAt(h, r) = uint16_t(m.len);
+            rp[r] = pos;
+            rs[r] = m.len;
             ++m.len;
             ++m.count;
         } else {
             // Full: the oldest entry takes the new position in its place and
             // moves to the back of the ring, which is where it already is.
-            slot(h, ringAt(h, m.head)) = pos;
+            sl[rs[m.head]] = pos;
+            rp[m.head] = pos;
             m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
-            m.smallest = slot(h, ringAt(h, m.head));
         }
     }
 
 private:
     struct Meta {
-        uint32_t smallest = 0; // the smallest live position
+        uint32_t smallest = 0; // at most the smallest live position
         uint16_t len = 0;      // slots in use, holes included
         uint16_t count = 0;    // live entries
         uint16_t head = 0;     // ring index of the smallest live position
         uint16_t first = 0;    // slots before it are holes
     };
 
-    uint32_t& slot(uint32_t h, uint32_t i) { return slots_[((size_t(i >> 4) * kCount + h) << 4) + (i & 15)]; }
-    uint16_t& ringAt(uint32_t h, uint32_t r) { return ring_[((size_t(r >> 5) * kCount + h) << 5) + (r & 31)]; }
-
     void squeeze(uint32_t h)
     {
         Meta& m = meta_[h];
+        uint32_t* sl = &slots_[size_t(h) * cap_];
+        const uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
+        uint16_t* rs = &ringSlot_[size_t(h) * ringCap_];
+        const uint32_t smallest = rp[m.head];
+        m.smallest = smallest;
         uint16_t moved[1024];
         uint32_t j = 0;
         for (uint32_t i = m.first; i < m.len; ++i) {
-            const uint32_t v = slot(h, i);
-            if (v >= m.smallest) {
+            const uint32_t v = sl[i];
+            if (v >= smallest) {
                 moved[i] = uint16_t(j);
-                slot(h, j++) = v;
+                sl[j++] = v;
             }
         }
         m.len = uint16_t(j);
         m.first = 0;
         uint32_t r = m.head;
         for (uint32_t k = 0; k < m.count; ++k) {
-            ringAt(h, r) = moved[ringAt(h, r)];
+            rs[r] = moved[rs[r]];
             r = r + 1 == depth_ ? 0 : r + 1;
         }
     }
 
     uint32_t depth_;
     uint32_t cap_;
+    uint32_t ringCap_;
     std::unique_ptr<uint32_t[]> slots_;
-    std::unique_ptr<uint16_t[]> ring_;
+    std::unique_ptr<uint32_t[]> ringPos_;
+    std::unique_ptr<uint16_t[]> ringSlot_;
     std::vector<Meta> meta_;
 };
 
@@ -282,16 +302,28 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
     const uint32_t lim0 = std::min(maxLen_, remain);
     const bool wide = remain >= 24; // 8-byte loads up to 24 bytes stay inside
     uint32_t bd = 0;
+    const uint32_t* walk = chains_.row(h);
     for (uint32_t r = first >> 4; r * 16 < len; ++r) {
-        const uint32_t* row = chains_.row(h, r);
-        const uint32_t m = std::min<uint32_t>(16, len - r * 16);
-        for (uint32_t j = r == (first >> 4) ? first & 15 : 0; j < m; ++j) {
+        const uint32_t* row = walk + r * 16;
+        const uint32_t j0 = r == (first >> 4) ? first & 15 : 0;
+        const uint32_t j1 = std::min<uint32_t>(16, len - r * 16);
+        // A first pass marks the candidates that may beat the best length:
+        // not a pruned hole (below `low`), farther back than that length, and
+        // equal at the byte just past it. Every read stays inside the input:
+        // c < p and p + bl < size. A candidate passed over here cannot beat
+        // the best length even if a later one in the row raises it.
+        const uint8_t want = cur[bl];
+        uint32_t mask = 0;
+        for (uint32_t j = j0; j < j1; ++j) {
             const uint32_t c = row[j];
-            if (c < low)
-                continue; // a pruned hole
+            const bool maybe = (c >= low) & (p - c > bl) & (data_[c + bl] == want);
+            mask |= uint32_t(maybe) << j;
+        }
+        while (mask != 0) {
+            const uint32_t j = uint32_t(__builtin_ctz(mask));
+            mask &= mask - 1;
+            const uint32_t c = row[j];
             const uint32_t d = p - c;
-            if (d <= bl || data_[c + bl] != cur[bl])
-                continue; // cannot beat the best length
             const uint32_t lim = std::min(lim0, d);
             const uint8_t* src = data_ + c;
             uint32_t n = 0;
@@ -379,15 +411,25 @@ bool Encoder::encode(BitWriter& bw)
             knownEmpty = second;
         }
 
-        chains_.insert(h0, start);
-        if (next > start + 1) {
-            chains_.insert(h1, start + 1);
-            for (uint32_t q = start + 2; q < next; ++q)
-                chains_.insert(hashAt(q), q);
+        uint32_t hs[32];
+        const uint32_t n = next - start;
+        hs[0] = h0;
+        if (n > 1) {
+            hs[1] = h1;
+            for (uint32_t i = 2; i < n; ++i) {
+                hs[i] = hashAt(start + i);
+                chains_.prefetchMeta(hs[i]);
+            }
         }
+        if (next < size_) {
+            h = next == start + 1 ? h1 : hashAt(next);
+            chains_.prefetch(h);
+            if (next + 1 < size_)
+                chains_.prefetch(hashAt(next + 1));
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            chains_.insert(hs[i], start + i);
         p = next;
-        if (p < size_)
-            h = next == start + 1 ? h1 : hashAt(p);
     }
     return true;
 }
