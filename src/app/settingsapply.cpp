@@ -1,0 +1,381 @@
+#include "app/settingsapply.h"
+
+#include "app/digits.h"
+#include "app/station.h"
+#include "db/dblink.h"
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "money/amounts.h"
+#include "records/actionlog.h"
+#include "records/settingsfields.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace kirvo::app {
+
+using records::Settings;
+
+const QList<SettingRange>& SettingRanges()
+{
+    static const QList<SettingRange> ranges = {
+        {"SpinEdit_Portt", 0, 99999, 1},
+        {"SpinEdit_NachRab", 0, 23, 1},
+        {"SpinEdit_KonRab", 0, 23, 1},
+        {"SpinEdit_IstorZakz", 1, 180, 1},
+        // The page of the original allowed 600 seconds, but the field holds
+        // one byte: the page stops at 255 so that what is shown is stored.
+        {"SpinEdit_ZakrDanSekDK", 1, 255, 1},
+        {"SpinEdit_ProzKl", 20, 100, 1},
+        {"SpinEdit_KolCopChek", 0, 100, 1},
+        {"SpinEdit_NomCheta", 1, 999999, 1},
+        {"SpinEdit_NNomCheta", 1, 999999, 1},
+        {"SpinEdit_VestiLogD", 1, 60, 1},
+        {"SpinEdit_FotoLogTimer", 2, 60, 1},
+        {"TrackEdit_FotoLogChustv", 100, 10000, 100},
+        {"SpinEdit_UvelSkidDRI", 1, 100, 1},
+        {"SpinEdit_PNPort", 0, 99999, 1},
+        {"SpinEdit_Kol_Schet", 2, 9, 1},
+        {"SpinEdit_AutVihRPI", 10, 600, 1},
+        {"Spin_HeVDvt", 0, 300, 1},
+        {"Spin_HeVDnt", 0, 150, 1},
+        {"Spin_KolVDpoGor", 1, 10, 1},
+        {"Spin_KolVDpoVert", 1, 10, 1},
+        {"Spin_AutoLisIgrI", 20, 600, 1},
+        {"Spin_RasOknVD", 0, 300, 1},
+        {"Spin_KolDnNewI", 3, 180, 1},
+        {"Spin_KolHitI", 1, 10, 1},
+        {"Spin_ZapReklVideoI", 30, 600, 1},
+    };
+    return ranges;
+}
+
+const SettingRange* FindSettingRange(QStringView name)
+{
+    for (const SettingRange& r : SettingRanges())
+        if (name == QLatin1StringView(r.name))
+            return &r;
+    return nullptr;
+}
+
+void ClampToRanges(Settings& s)
+{
+    for (const SettingRange& r : SettingRanges()) {
+        const records::FieldDesc* d = records::FindSettingsField(QString::fromLatin1(r.name));
+        if (!d)
+            continue;
+        records::FieldValue v = d->get(s);
+        int64_t x = std::clamp<int64_t>(v.i, r.min, r.max);
+        if (r.step > 1)
+            x = r.min + (x - r.min) / r.step * r.step;
+        if (x != v.i) {
+            v.i = x;
+            d->set(s, v);
+        }
+    }
+}
+
+QString ReservedMailRecipient()
+{
+    return {};
+}
+
+QString AddressTooShortText(int languageIndex)
+{
+    const QString t = GetTextN(1448);
+    if (!t.isEmpty())
+        return t;
+    return languageIndex == 0 ? QStringLiteral("Адрес заведения отсутствует или слишком короткий.")
+                              : QStringLiteral("The establishment address is missing or too short.");
+}
+
+void CopyToDbSettings(const Settings& s, db::DbSettings& d)
+{
+    d.dbMode = s.DbMode == db::kDbServer ? db::kDbServer : db::kDbOwnFiles;
+    d.fileBD = s.Edit_FileBD;
+    d.ipServer = s.Edit_IPServer;
+    d.port = s.SpinEdit_Portt;
+    d.zavedId = s.CurrentEstablishmentID;
+    d.edinBDDK = s.CheckBox_EdinBDDK != 0;
+    d.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
+}
+
+void CopyFromDbSettings(const db::DbSettings& d, Settings& s)
+{
+    s.DbMode = uint8_t(d.dbMode);
+    s.Edit_FileBD = d.fileBD;
+    s.Edit_IPServer = d.ipServer;
+    s.SpinEdit_Portt = d.port;
+    s.CurrentEstablishmentID = d.zavedId;
+    s.CheckBox_EdinBDDK = d.edinBDDK ? 1 : 0;
+    s.CheckBox_ZaprRabProg = d.zaprRabProg ? 1 : 0;
+}
+
+namespace {
+
+bool IsPageSetting(const records::FieldDesc& d)
+{
+    if (d.role != records::FieldRole::Setting)
+        return false;
+    if (!QByteArrayView("OKCDAB").contains(d.page))
+        return false;
+    // Taken over by their own steps: the language (step 1), the database
+    // mode (rule 14); the establishment is chosen by its own button.
+    static const char* const own[] = {"LanguageIndex", "Edit_lang", "DbMode", "CurrentEstablishmentID"};
+    for (const char* n : own)
+        if (qstrcmp(d.name, n) == 0)
+            return false;
+    return true;
+}
+
+void Show(const ApplyEnv& env, const QString& text)
+{
+    if (env.dialogs)
+        env.dialogs->ShowMsg(text);
+}
+
+bool Ask(const ApplyEnv& env, const QString& text)
+{
+    return env.dialogs ? env.dialogs->AskYesNo(text) : true;
+}
+
+bool FolderExists(const ApplyEnv& env, const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    return env.folderExists ? env.folderExists(folder) : QDir(folder).exists();
+}
+
+void Log(const ApplyEnv& env, int action)
+{
+    if (env.logAction)
+        env.logAction(action);
+    else
+        records::LogAction(action);
+}
+
+void UpdateLogConfig(const ApplyEnv& env, const Settings& s)
+{
+    if (env.updateLogConfig) {
+        env.updateLogConfig(s);
+        return;
+    }
+    records::ActionLogConfig c = records::CurrentActionLogConfig();
+    c.CheckBox_VestiLog = s.CheckBox_VestiLog != 0;
+    c.DbMode = s.DbMode;
+    c.photoOnAction = s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && s.RadioBox_FotoLog == 0;
+    records::SetActionLogConfig(std::move(c));
+}
+
+// A report template setting: the resolved file is loaded when it exists (a
+// failure empties the setting); otherwise the setting is emptied. Returns
+// whether the built-in template is in use.
+bool ApplyTemplate(QString& setting, const QString& dataFolder, const std::function<bool(const QString&)>& use)
+{
+    const QString path = records::ResolveFileSetting(setting, dataFolder);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        if (!use || use(path))
+            return false;
+    }
+    setting.clear();
+    if (use)
+        use(QString());
+    return true;
+}
+
+// The database step without a link: DbMode 2 cannot be reached.
+db::DbLink::OpenResult NoLinkServerMode(const ApplyEnv& env, Settings& s)
+{
+    s.DbMode = db::kDbOwnFiles;
+    Show(env, GetTextN(335));
+    return Ask(env, GetTextN(333)) ? db::DbLink::OpenResult::WithoutDatabase
+                                   : db::DbLink::OpenResult::EndProgram;
+}
+
+} // namespace
+
+ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLog, const ApplyEnv& env)
+{
+    ApplyResult r;
+
+    // 1. Language.
+    if (page.Edit_lang != s.Edit_lang || page.LanguageIndex != s.LanguageIndex) {
+        s.Edit_lang = page.Edit_lang;
+        s.LanguageIndex = page.LanguageIndex;
+        if (env.buildTextTable)
+            env.buildTextTable(s.LanguageIndex, s.Edit_lang);
+        r.languageChanged = true;
+    }
+
+    // 2. The in-memory row of the current establishment.
+    const QString firm = money::CleanText(page.Edit_Name_Firm);
+    const QString zaved = money::CleanText(page.Edit_Name_Zavd);
+    const QString inn = money::CleanText(page.Edit_INN_Zavd);
+    const QString adr = money::CleanText(page.Edit_Adr_Zavd);
+    if ((page.Edit_Name_Zavd != s.Edit_Name_Zavd || page.Edit_Name_Firm != s.Edit_Name_Firm) && env.db)
+        db::UpdateCurrentEstablishment(env.db->establishments(), s.CurrentEstablishmentID, firm, zaved, inn, adr);
+
+    // 3. Checks.
+    if (zaved.size() <= 3) {
+        Show(env, GetTextN(352));
+        r.focusField = QStringLiteral("Edit_Name_Zavd");
+        r.tabIndex = 0;
+        return r;
+    }
+    if (adr.size() <= 9) {
+        Show(env, AddressTooShortText(s.LanguageIndex));
+        r.focusField = QStringLiteral("Edit_Adr_Zavd");
+        r.tabIndex = 0;
+        return r;
+    }
+
+    // 4. Every setting takes the value of its control.
+    const bool fiscalWasOn = s.Check_IspFisReg != 0;
+    ClampToRanges(page);
+    if (!fiscalWasOn && page.Check_IspFisReg)
+        page.SpinEdit_KolCopChek = 0;   // rule 5
+    for (const records::FieldDesc& d : records::SettingsFields())
+        if (IsPageSetting(d))
+            d.set(s, d.get(page));
+    s.Edit_Name_Firm = firm;
+    s.Edit_Name_Zavd = zaved;
+    s.Edit_INN_Zavd = inn;
+    s.Edit_Adr_Zavd = adr;
+    for (QString* t : {&s.Edit31, &s.Edit32, &s.Edit33, &s.Edit34, &s.Edit35, &s.Edit36})
+        *t = money::CleanText(*t);
+    for (QString* t : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost,
+                       &s.Edit_IPServer, &s.Edit_OtprMail})
+        *t = t->trimmed();
+
+    // Rounding and the currency unit act on every amount shown from now on.
+    money::MoneyOptions mo = money::CurrentMoneyOptions();
+    mo.RoundingMode = s.RadioBox_Okrug;
+    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
+    mo.Edit_Dob_DES = s.Edit_Dob_DES;
+    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
+    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
+    money::SetMoneyOptions(mo);
+
+    // 2. The cursor.
+    if (!s.CheckBox_IspSensor)
+        s.CheckBox_Kursor = 1;
+    r.showCursor = s.CheckBox_Kursor != 0;
+
+    // 4. Media folders and the idle timer.
+    if (!FolderExists(env, s.Edit_PapFonMuzk))
+        s.Check_IspFonMuzk = 0;
+    if (!FolderExists(env, s.Edit_ZapReklVideoS))
+        s.Check_ZapReklVideo = 0;
+    r.idleVideoMs = s.Spin_ZapReklVideoI * 1000;
+
+    // 6. Report templates.
+    r.useBuiltInReceipt = ApplyTemplate(s.EditF_Chek, env.dataFolder, env.useReceiptTemplate);
+    r.useBuiltInDayClosing = ApplyTemplate(s.EditF_ZK, env.dataFolder, env.useDayClosingTemplate);
+
+    // 7. Cards menu item.
+    r.cardsMenuItem = s.CheckBox_IspDK != 0;
+
+    // 8. Progressive discount needs its steps.
+    if (s.RadioBox_SkidDK == 1 && s.NarSkidList.isEmpty())
+        s.RadioBox_SkidDK = 0;
+
+    // 9. Passwords: digits only; an empty one turns its option off.
+    struct Guard {
+        uint8_t& on;
+        QString& password;
+    };
+    const Guard guards[] = {{s.CheckBox_ParolN, s.PasEdit_ParolN},
+                            {s.CheckBox_ParolZ, s.PasEdit_ParolZ},
+                            {s.CheckBox_ParolZapIgr, s.Password_ParolZapIgr},
+                            {s.CheckBox_ParolZakProg, s.Password_ParolZakProg},
+                            {s.CheckBox_ParolZakDen, s.Password_ParolZakDen}};
+    for (const Guard& g : guards) {
+        g.password = DigitsOnly(g.password);
+        if (g.password.isEmpty())
+            g.on = 0;
+    }
+    if (s.StaffList.isEmpty())
+        s.Panel_IspDanAdm = 0;
+
+    // 10. Automatic exit.
+    r.autoExitMs = s.SpinEdit_AutVihRPI * 1000;
+
+    // 11. Photo log.
+    r.photoLogMs = s.SpinEdit_FotoLogTimer * 1000 / 2;
+    r.photoLogTimerRuns = s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && s.RadioBox_FotoLog == 1;
+    r.restartCamera = s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && !s.FotoLogCamera.isEmpty();
+
+    // 12. Logging switched on or off: entry 3 still goes into the log that
+    // is being switched off, entry 4 into the one switched on.
+    const bool vestiLog = s.CheckBox_VestiLog != 0;
+    if (vestiLog != rememberedVestiLog) {
+        r.loggingSwitched = vestiLog ? 1 : -1;
+        if (!vestiLog)
+            Log(env, 3);
+        UpdateLogConfig(env, s);
+        if (vestiLog)
+            Log(env, 4);
+    }
+    r.logMenuItem = vestiLog;
+
+    // 13. Mail recipient.
+    const QString reserved = ReservedMailRecipient();
+    if (s.Edit_OtprMail.size() <= 6
+        || (!reserved.isEmpty() && s.Edit_OtprMail.compare(reserved, Qt::CaseInsensitive) == 0)) {
+        s.CheckBox_OtprOtchMail = 0;
+        s.Check_OtprMailZP = 0;
+        s.Check_OtprMailZI = 0;
+        s.Edit_OtprMail.clear();
+    }
+
+    // 14. Database mode.
+    s.DbMode = page.DbMode == db::kDbServer ? db::kDbServer : db::kDbOwnFiles;
+    if (s.DbMode != db::kDbServer)
+        s.CheckBox_ZaprRabProg = 0;
+    s.Edit_FileBD = page.Edit_FileBD.trimmed();
+    db::DbLink::OpenResult open = db::DbLink::OpenResult::NotServerMode;
+    if (env.db && env.dbSettings) {
+        CopyToDbSettings(s, *env.dbSettings);
+        db::DbLink::PageValues pv;
+        pv.seti = s.DbMode == db::kDbServer;
+        pv.fileBD = s.Edit_FileBD;
+        pv.ipServer = s.Edit_IPServer;
+        pv.port = s.SpinEdit_Portt;
+        pv.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
+        open = env.db->ApplyPage(pv);
+        CopyFromDbSettings(*env.dbSettings, s);
+    } else if (s.DbMode == db::kDbServer) {
+        open = NoLinkServerMode(env, s);
+    }
+    if (open == db::DbLink::OpenResult::EndProgram) {
+        r.endProgram = true;
+        r.applied = true;
+        UpdateLogConfig(env, s);
+        return r;
+    }
+    UpdateLogConfig(env, s);
+
+    // 5. Connection probe and action log entry 5.
+    if (env.db) {
+        env.db->EnsureConnection();
+        if (env.dbSettings)
+            CopyFromDbSettings(*env.dbSettings, s);
+        if (env.db->endRequested()) {
+            r.endProgram = true;
+            r.applied = true;
+            return r;
+        }
+    }
+    Log(env, 5);
+
+    // 6. Without the server the work modes stay locked.
+    if (s.CheckBox_ZaprRabProg && s.DbMode != db::kDbServer) {
+        s.WorkMode = kModeCashDesk;
+        r.workLocked = true;
+    }
+    r.applied = true;
+    return r;
+}
+
+} // namespace kirvo::app
