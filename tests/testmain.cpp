@@ -7,7 +7,10 @@
 int main(int argc, char** argv)
 {
 #ifdef KIRVO_TEST_GUI
-    // Window tests need the widget application (offscreen under ctest).
+    // Window tests need the widget application (offscreen under ctest, and
+    // when the test list is read at build time without a display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

@@ -1,0 +1,59 @@
+#pragma once
+// What every report of the program shares: the common variables, the
+// output step (preview or printer) and the preview that the window side
+// supplies.
+#include "cashdesk/report.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace kirvo::records {
+struct Settings;
+}
+
+namespace kirvo::cashdesk {
+
+// Shows a report in the preview window; the window side installs it (the
+// preview lays the report out itself, so the report and its data sets must
+// live until it returns). Without one a preview does nothing.
+using ReportPreviewer = std::function<void(Report& report)>;
+void SetReportPreviewer(ReportPreviewer previewer);
+const ReportPreviewer& CurrentReportPreviewer();
+// Shows the report with the installed previewer; false when there is none.
+bool PreviewReport(Report& report);
+
+struct OutputSettings {
+    bool toPrinter = false;   // Print_Y down; Print_N (screen) is the default
+    QString printerName;      // empty: the system default
+    int copies = 1;
+};
+
+enum class OutputResult {
+    Previewed,
+    Printed,
+    PrintFailed,  // the preview was shown instead
+    Failed,       // the report could not be laid out (error says why)
+};
+
+// The screen: the preview. The printer: laid out and printed by name with
+// no dialog; when that fails for any reason, the preview is shown instead.
+OutputResult OutputReport(Report& report, const OutputSettings& settings, QString* error = nullptr);
+// The same with a given previewer (tests).
+OutputResult OutputReport(Report& report, const OutputSettings& settings, const ReportPreviewer& previewer,
+                          QString* error);
+
+// The name of the report font: entry `index` of the installed font
+// families, or "MS Sans Serif" when the index names none.
+QString ReportFontName(int index, const QStringList& families);
+
+// Sets the variables every report receives (the establishment, signatures,
+// dates, "Zakr" = the report's title, "DatZ" = the period, the currency,
+// the report font and the column titles from the text table). `now` is the
+// server time, `localNow` the local clock (the time in "dattimm").
+void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart,
+                              double periodEnd, double now, double localNow);
+// The same with the clocks of the program.
+void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart,
+                              double periodEnd);
+
+} // namespace kirvo::cashdesk
