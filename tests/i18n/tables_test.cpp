@@ -73,9 +73,7 @@ TEST_P(BuiltInTableTest, LinesAndUsedTexts)
     const int index = GetParam();
     BuiltInTable(0);
     QFile f(BuiltInTablePath(index));
-    if (!f.exists())
-        GTEST_SKIP() << "no built-in table " << BuiltInTableName(index).toStdString()
-                     << ".lng in this build yet";
+    ASSERT_TRUE(f.exists()) << "no built-in table " << BuiltInTableName(index).toStdString() << ".lng";
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const LanguageText t = ParseLanguageText(f.readAll());
     EXPECT_EQ(t.badLine, 0) << "empty or overlong line";
