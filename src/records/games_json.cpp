@@ -62,7 +62,7 @@ bool DumpGamesFile(const QByteArray& file, QJsonObject& out, QString* error)
     }
     out = QJsonObject();
     out.insert(QStringLiteral("_summary"),
-               QStringLiteral("%1 games, %2 in use").arg(list.size()).arg(inUse));
+               QStringLiteral("games %1, in use %2").arg(list.size()).arg(inUse));
     out.insert(kReserved, reserved);
     out.insert(kList, list);
     if (!r.atEnd())

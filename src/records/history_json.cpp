@@ -135,7 +135,7 @@ bool DumpHistoryFile(const QByteArray& file, QJsonObject& out, QString* error)
     }
 
     out.insert(QStringLiteral("_summary"),
-               QStringLiteral("%1 orders, %2 closings, order number %3").arg(orders.size()).arg(closings.size()).arg(number));
+               QStringLiteral("orders %1, closings %2, order number %3").arg(orders.size()).arg(closings.size()).arg(number));
     out.insert(kSumma, json::Double(summa));
     out.insert(kNalich, json::Double(nalich));
     out.insert(kNumber, number);

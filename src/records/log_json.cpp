@@ -40,7 +40,7 @@ bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString*)
         entries.append(e);
     }
     out = QJsonObject();
-    QString summary = QStringLiteral("%1 entries").arg(entries.size());
+    QString summary = QStringLiteral("entries %1").arg(entries.size());
     if (!log.records.empty())
         summary += QStringLiteral(", %1 to %2").arg(FormatDateTime(log.records.front().time),
                                                      FormatDateTime(log.records.back().time));

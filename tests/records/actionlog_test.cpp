@@ -406,7 +406,7 @@ TEST_F(ActionLogTest, JsonDumpAndPackGiveTheSameFile)
     EXPECT_EQ(entries.at(1).toObject().value("text").toString(), QStringLiteral(" - Гонки «Люкс»"));
     EXPECT_EQ(entries.at(2).toObject().value("text").toString(), QStringLiteral("Иванов - 01"));
     EXPECT_TRUE(entries.at(3).toObject().contains("hex"));
-    EXPECT_TRUE(o.value("_summary").toString().startsWith(QStringLiteral("5 entries")));
+    EXPECT_TRUE(o.value("_summary").toString().startsWith(QStringLiteral("entries 5")));
 
     const QJsonObject again = QJsonDocument::fromJson(QJsonDocument(o).toJson()).object();
     QByteArray packed;

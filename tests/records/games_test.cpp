@@ -641,7 +641,7 @@ TEST_F(GameFiles, JsonDumpAndPackGiveTheSameFile)
     QJsonObject o;
     QString err;
     ASSERT_TRUE(DumpGamesFile(stored, o, &err)) << err.toStdString();
-    EXPECT_EQ(o.value("_summary").toString(), QStringLiteral("2 games, 1 in use"));
+    EXPECT_EQ(o.value("_summary").toString(), QStringLiteral("games 2, in use 1"));
     EXPECT_EQ(o.value("GameCatalogue").toArray().at(0).toObject().value("Name").toString(), g.Name);
     // Through text, as the tool does.
     const QJsonObject again = QJsonDocument::fromJson(QJsonDocument(o).toJson()).object();

@@ -468,7 +468,7 @@ TEST_F(HistoryFile, JsonDumpAndPackGiveTheSameFile)
     QJsonObject dumped;
     QString err;
     ASSERT_TRUE(DumpHistoryFile(stored, dumped, &err)) << err.toStdString();
-    EXPECT_EQ(dumped.value("_summary").toString(), QStringLiteral("2 orders, 1 closings, order number 77"));
+    EXPECT_EQ(dumped.value("_summary").toString(), QStringLiteral("orders 2, closings 1, order number 77"));
     EXPECT_EQ(dumped.value("SpinEdit_NomCheta").toInt(), 77);
     const QJsonObject first = dumped.value("OrderHistory").toArray().at(0).toObject();
     EXPECT_EQ(first.value("FIO").toString(), o.FIO);
