@@ -456,8 +456,28 @@ struct ReportLayouter::State {
         failed = true;
     }
 
+    // Every sub-report must find its page before anything is laid out.
+    bool checkSubReports()
+    {
+        for (const ReportPage& page : report.pages)
+            for (const ReportBand& b : page.bands)
+                for (const ReportObject& o : b.objects)
+                    if (o.kind == ObjectKind::SubReport && o.visible && !report.findPage(o.page)) {
+                        fail(QStringLiteral("the page \"%1\" of the subreport \"%2\" is missing").arg(o.page, o.name));
+                        return false;
+                    }
+        return true;
+    }
+
+    bool checked = false;
+
     bool run(int pages)
     {
+        if (!checked) {
+            checked = true;
+            if (!checkSubReports())
+                return false;
+        }
         const int target = readyPages() + std::max(1, pages);
         while (!finished && !failed) {
             if (pageDef >= report.pages.size()) {
