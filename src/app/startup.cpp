@@ -369,20 +369,27 @@ bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
     }
 }
 
-bool StationRuntime::ShutDown(QString* error)
+bool StationRuntime::ShutDown(const std::function<void()>& closeRunningGame, QString* error)
 {
-    bool saved = false;
     try {
         records::LogAction(2);
     } catch (...) {
     }
-    saved = Save(false, false, error);
+    try {
+        if (closeRunningGame)
+            closeRunningGame();
+    } catch (...) {
+    }
+    return Save(false, false, error);
+}
+
+void StationRuntime::CloseDatabase()
+{
     try {
         if (st_.Settings.DbMode == db::kDbServer && db_)
             db_->Close();
     } catch (...) {
     }
-    return saved;
 }
 
 } // namespace kirvo::app

@@ -124,9 +124,13 @@ public:
     // memory.
     bool Save(bool logIt, bool probeDb, QString* error = nullptr);
 
-    // Shut-down steps that need no window: action log entry 2, the settings
-    // saved (no log entry, no probe), the database closed. Never throws.
-    bool ShutDown(QString* error = nullptr);
+    // Shut-down steps that need no window: action log entry 2, the running
+    // game ended (`closeRunningGame`, may be empty), the settings saved (no
+    // log entry, no probe). Never throws; false when the settings file could
+    // not be written.
+    bool ShutDown(const std::function<void()>& closeRunningGame = {}, QString* error = nullptr);
+    // With the server database: the connection is closed.
+    void CloseDatabase();
 
     records::SettingsEnv SettingsEnv();
     db::DbLink* Db() { return db_.get(); }

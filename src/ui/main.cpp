@@ -1,30 +1,101 @@
 // Kirvo 2.17: the station program.
+//
+// Hidden options for tests and measurements:
+//   --exit-after-show  prints "kirvo: shown" once the window has been shown
+//                      and its first-show steps ran, then closes normally
+//   --print-messages   message boxes print their text to standard error and
+//                      take their default answer instead of waiting
 #include "app/datafolder.h"
 #include "app/singleinstance.h"
+#include "app/startup.h"
+#include "dialogs.h"
+#include "i18n/texts.h"
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+bool HasArgument(const QStringList& args, const char* name)
+{
+    return args.contains(QString::fromLatin1(name));
+}
+
+// Whether the program can write its data folder: what it needs the rights
+// of its user for.
+bool DataFolderWritable(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.kirvo-rights-XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kirvo 2.17"));
+    const QStringList args = app.arguments();
 
-    // A second copy ends at once, before it touches any file.
+    if (HasArgument(args, "--print-messages")) {
+        kirvo::ui::SetMessageBoxRunner([](QMessageBox& box) {
+            std::fprintf(stderr, "kirvo: message %s: %s\n", qPrintable(box.objectName()),
+                         qPrintable(box.text().trimmed()));
+            std::fflush(stderr);
+            return int(box.defaultButton() ? box.standardButton(box.defaultButton())
+                                           : (box.standardButtons() & QMessageBox::Yes ? QMessageBox::Yes
+                                                                                      : QMessageBox::Ok));
+        });
+    }
+
+    // 1. A second copy ends at once, before it touches any file.
     kirvo::app::SingleInstance instance;
     if (!instance.TryAcquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("Kirvo 2.17"), kirvo::app::AlreadyRunningMessage());
+        kirvo::ui::ShowPlainMessage(kirvo::app::AlreadyRunningMessage());
         return 0;
     }
 
+    // 2. The application and its main window.
+    QApplication::setApplicationName(QString::fromLatin1(kirvo::app::kProgramTitle));
     const QString dataFolder = kirvo::app::ResolveDataFolder(
-        app.arguments(), QCoreApplication::applicationDirPath(),
+        args, QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    Q_UNUSED(dataFolder);
 
     kirvo::ui::TAForm1 w;
+    kirvo::ui::StartOptions options;
+    options.dataFolder = dataFolder;
+    if (!w.Start(options))
+        return 0;
+
+    // 3. yazik.txt once more: it wins over the stored language for this run.
+    w.ReapplyStartLanguage();
+
+    // 4. The program needs to write its data folder; without that right the
+    // operator is warned before the window shows.
+    if (!DataFolderWritable(dataFolder)) {
+        kirvo::ui::PlaySystemSound(kirvo::ui::SystemSound::Warning);
+        QMessageBox box(QMessageBox::Warning, kirvo::GetTextN(15),
+                        kirvo::app::FramedMessage(kirvo::GetTextN(889)), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("RightsWarning"));
+        kirvo::ui::RunMessageBox(box);
+    }
+
+    if (HasArgument(args, "--exit-after-show")) {
+        w.afterFirstShow = [&w, &sinceStart] {
+            std::printf("kirvo: shown %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+            w.close();
+        };
+    }
+
+    // 5. The message loop; the first show runs the first-show steps.
     w.show();
     return app.exec();
 }

@@ -1,19 +1,206 @@
 #include "mainwindow.h"
 
+#include "i18n/texts.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kirvo::ui {
 
+namespace {
+
+constexpr int kGroupBoxHeight = 113;
+constexpr int kPanelHeight = 98;
+
+// The looks the skin choice offers, by SkinIndex.
+struct Skin {
+    const char* name;
+    QColor window, base, text, button, highlight;
+};
+const Skin kSkins[] = {
+    {"Стандартный", QColor(239, 239, 239), Qt::white, Qt::black, QColor(239, 239, 239), QColor(48, 140, 198)},
+    {"Тёмный", QColor(45, 45, 48), QColor(30, 30, 30), QColor(230, 230, 230), QColor(60, 60, 64), QColor(0, 122, 204)},
+    {"Синий", QColor(214, 227, 242), Qt::white, Qt::black, QColor(196, 214, 236), QColor(43, 87, 154)},
+    {"Зелёный", QColor(222, 236, 222), Qt::white, Qt::black, QColor(204, 226, 204), QColor(46, 125, 50)},
+    {"Графит", QColor(88, 92, 98), QColor(64, 66, 70), QColor(240, 240, 240), QColor(104, 108, 116), QColor(255, 152, 0)},
+};
+constexpr int kSkinCount = int(sizeof(kSkins) / sizeof(kSkins[0]));
+
+QPalette PaletteOf(const Skin& s)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, s.window);
+    p.setColor(QPalette::WindowText, s.text);
+    p.setColor(QPalette::Base, s.base);
+    p.setColor(QPalette::AlternateBase, s.window);
+    p.setColor(QPalette::Text, s.text);
+    p.setColor(QPalette::Button, s.button);
+    p.setColor(QPalette::ButtonText, s.text);
+    p.setColor(QPalette::ToolTipBase, s.base);
+    p.setColor(QPalette::ToolTipText, s.text);
+    p.setColor(QPalette::Highlight, s.highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+// The keyboard layout identifier of the current input locale.
+int CurrentLayoutId()
+{
+    const QLocale l = QGuiApplication::inputMethod() ? QGuiApplication::inputMethod()->locale() : QLocale();
+    switch (l.language()) {
+    case QLocale::Russian:
+        return 1049;
+    case QLocale::Ukrainian:
+        return 1058;
+    case QLocale::Belarusian:
+        return 1059;
+    case QLocale::English:
+        return l.territory() == QLocale::UnitedKingdom ? 2057 : 1033;
+    default:
+        return 1033;
+    }
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The control panel
+
+ControlPanel::ControlPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PanelToolBar1"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(0);
+    header_ = new QWidget(this);
+    auto* h = new QHBoxLayout(header_);
+    h->setContentsMargins(0, 0, 0, 0);
+    rollButton_ = new QToolButton(header_);
+    rollButton_->setObjectName(QStringLiteral("PanelToolBar1Roll"));
+    rollButton_->setAutoRaise(true);
+    rollButton_->setArrowType(Qt::UpArrow);
+    caption_ = new QLabel(QStringLiteral("Панель управления"), header_);
+    QFont f = caption_->font();
+    f.setBold(true);
+    caption_->setFont(f);
+    h->addWidget(rollButton_);
+    h->addWidget(caption_);
+    h->addStretch(1);
+    body_ = new QWidget(this);
+    v->addWidget(header_);
+    v->addWidget(body_, 1);
+    connect(rollButton_, &QToolButton::clicked, this, [this] { setRolledUp(!rolled_); });
+    setGroupBoxLook(false);
+}
+
+QString ControlPanel::title() const
+{
+    return caption_->text();
+}
+
+void ControlPanel::setTitle(const QString& t)
+{
+    caption_->setText(t);
+}
+
+void ControlPanel::setGroupBoxLook(bool on)
+{
+    groupBox_ = on;
+    if (!on)
+        rolled_ = false;
+    setFrameShape(on ? QFrame::Box : QFrame::StyledPanel);
+    setFrameShadow(on ? QFrame::Sunken : QFrame::Raised);
+    Relayout();
+}
+
+void ControlPanel::setRolledUp(bool on)
+{
+    // Only the group box look can be rolled up.
+    on = on && groupBox_;
+    const bool changed = on != rolled_;
+    rolled_ = on;
+    Relayout();
+    if (changed)
+        emit rolledUpChanged(rolled_);
+}
+
+void ControlPanel::Relayout()
+{
+    header_->setVisible(groupBox_);
+    rollButton_->setArrowType(rolled_ ? Qt::DownArrow : Qt::UpArrow);
+    body_->setVisible(!rolled_);
+    const int h = rolled_ ? header_->sizeHint().height() + 6 : (groupBox_ ? kGroupBoxHeight : kPanelHeight);
+    setFixedHeight(h);
+    update();
+}
+
+// ---------------------------------------------------------------------------
+
 TAForm1::TAForm1(QWidget* parent)
     : QMainWindow(parent)
+    , runtime_(station_)
+    , dialogs_(this, &station_.Settings)
+    , captions_(this)
 {
+    station_.dialogs = &dialogs_;
     setObjectName(QStringLiteral("TAForm1"));
-    setWindowTitle(QStringLiteral("Kirvo 2.17"));
+    setWindowTitle(QString::fromLatin1(app::kProgramTitle));
+    // No border icons: the program is closed from its own menu.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(1200, 748);
 
-    pages_ = new QStackedWidget(this);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralPanel"));
+    auto* cv = new QVBoxLayout(central);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(0);
+    controlPanel_ = new ControlPanel(central);
+    cv->addWidget(controlPanel_);
+    splitter_ = new QFrame(central);
+    splitter_->setObjectName(QStringLiteral("SplitterExH2"));
+    splitter_->setFrameShape(QFrame::HLine);
+    splitter_->setFrameShadow(QFrame::Sunken);
+    cv->addWidget(splitter_);
+
+    pages_ = new QStackedWidget(central);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     const char* names[] = {"TabSheet_Ad_Of", "TabSheet_Nastr", "TabSheet_Zakr_Kass", "TabSheet_Privestv"};
     for (const char* n : names) {
@@ -32,17 +219,945 @@ TAForm1::TAForm1(QWidget* parent)
     for (int i = 0; i < 7; ++i) {
         auto* tab = new QWidget(settingsTabs_);
         tab->setObjectName(QString::fromLatin1(tabs[i]));
-        settingsTabs_->addTab(tab, QString::fromUtf8(captions[i]));
+        settingsTabs_->addTab(tab, CenterCaption(QString::fromUtf8(captions[i]), 20));
     }
+    BuildSettingsLinkBar();
     settingsLayout->addWidget(settingsTabs_);
+    cv->addWidget(pages_, 1);
+    setCentralWidget(central);
+
+    BuildControlPanel();
+    BuildStatusBar();
+    BuildWelcomePage();
+    BuildGameWindowPage();
+    BuildCashDeskPage();
+    BuildTimers();
+
+    // The page control shows no tabs; the welcome page comes first and the
+    // first settings page is selected.
     pages_->setCurrentIndex(kPageWelcome);
-    setCentralWidget(pages_);
+    settingsTabs_->setCurrentIndex(0);
     setGeometry(40, 40, 900, 708);
+
+    auto* home = new QAction(QStringLiteral("ActionHome"), this);
+    home->setObjectName(QStringLiteral("ActionHome"));
+    home->setShortcut(QKeySequence(Qt::Key_Home));
+    home->setShortcutContext(Qt::WindowShortcut);
+    connect(home, &QAction::triggered, this, &TAForm1::HomeKey);
+    addAction(home);
+
+    // The hot keys of the game window; active only while registered.
+    deleteKey_ = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    deleteKey_->setContext(Qt::ApplicationShortcut);
+    deleteKey_->setEnabled(false);
+    connect(deleteKey_, &QShortcut::activated, this, &TAForm1::DeleteKey);
+    ctrlSpaceKey_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
+    ctrlSpaceKey_->setContext(Qt::ApplicationShortcut);
+    ctrlSpaceKey_->setEnabled(false);
+    connect(ctrlSpaceKey_, &QShortcut::activated, this, &TAForm1::CtrlSpaceKey);
+
+    runtime_.applyControlPanelStyle = [this](const records::Settings&) { ApplyControlPanelStyle(); };
+    runtime_.onEndProgram = [this] {
+        endRequested_ = true;
+        if (firstShown_)
+            QTimer::singleShot(0, this, &QWidget::close);
+    };
+}
+
+TAForm1::~TAForm1()
+{
+    // When the window is destroyed: the screen recorder is freed, the kiosk
+    // lockdown is undone and the task bar is shown again.
+    FreeScreenRecorder();
+    SwitchKioskLockdown(false);
+    RegisterHotKeys(false);
+    ShowTaskBar(true);
+    station_.dialogs = nullptr;
 }
 
 QWidget* TAForm1::Page(PageIndex i) const
 {
     return pages_->widget(int(i));
+}
+
+void TAForm1::BuildControlPanel()
+{
+    auto* h = new QHBoxLayout(controlPanel_->body());
+    h->setContentsMargins(0, 0, 0, 0);
+    auto makeBar = [this, h](const char* name) {
+        auto* bar = new QToolBar(controlPanel_->body());
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(40, 40));
+        bar->setMovable(false);
+        h->addWidget(bar);
+        return bar;
+    };
+    toolBar1_ = makeBar("ToolBarEx1");
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    struct B {
+        const char* name;
+        const char* text;
+        QStyle::StandardPixmap icon;
+    };
+    const B buttons[] = {
+        {"ToolButton_Igri", "Режим Посетителей", QStyle::SP_ComputerIcon},
+        {"ToolButton_Kassa", "Закрытие кассы и Отчёты", QStyle::SP_FileDialogDetailedView},
+        {"ToolButton_Nastr", "Настройки", QStyle::SP_FileDialogContentsView},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = toolBar1_->addAction(style()->standardIcon(buttons[i].icon), QString::fromUtf8(buttons[i].text));
+        a->setObjectName(QString::fromLatin1(buttons[i].name));
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    const QList<QAction*> acts = toolBar1_->actions();
+    connect(acts[0], &QAction::triggered, this, [this] { EnterGameWindow(); });
+    connect(acts[1], &QAction::triggered, this, [this] { EnterCashDesk(); });
+    connect(acts[2], &QAction::triggered, this, [this] { EnterSettings(); });
+
+    toolBar2_ = makeBar("ToolBarEx2");
+    QAction* save = toolBar2_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                         QStringLiteral(" Сохранить настройки и данные "));
+    save->setObjectName(QStringLiteral("ToolButton_Save"));
+    connect(save, &QAction::triggered, this, &TAForm1::SaveButtonClick);
+
+    toolBar3_ = makeBar("ToolBarEx3");
+    QAction* help = toolBar3_->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton),
+                                         QStringLiteral(" Открыть инструкцию "));
+    help->setObjectName(QStringLiteral("ToolButton_Help"));
+    connect(help, &QAction::triggered, this, &TAForm1::OpenHelp);
+    h->addStretch(1);
+
+    connect(controlPanel_, &ControlPanel::rolledUpChanged, this,
+            [this](bool rolled) { station_.Settings.ToolBarRolledUp = rolled ? 1 : 0; });
+}
+
+void TAForm1::BuildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanel1_ = MakeLabel(sb, "StatusPanel1", QString());
+    statusPanel2_ = MakeLabel(sb, "StatusPanel2", QString());
+    statusPanel3_ = MakeLabel(sb, "StatusPanel3", QStringLiteral("Справки и поддержка: "));
+    gauge_ = new QProgressBar(sb);
+    gauge_->setObjectName(QStringLiteral("Gauge1"));
+    gauge_->setMaximumWidth(200);
+    gauge_->setVisible(false);
+    for (QLabel* l : {statusPanel1_, statusPanel2_}) {
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setMinimumWidth(300);
+    }
+    sb->addWidget(statusPanel1_);
+    sb->addWidget(statusPanel2_);
+    sb->addWidget(gauge_);
+    sb->addWidget(statusPanel3_, 1);
+}
+
+void TAForm1::BuildWelcomePage()
+{
+    QWidget* page = Page(kPageWelcome);
+    page->setAutoFillBackground(true);
+    QPalette p = page->palette();
+    p.setColor(QPalette::Window, QColor(24, 36, 60));
+    p.setColor(QPalette::WindowText, Qt::white);
+    page->setPalette(p);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    imagePriv_ = MakeLabel(page, "Image_Priv", QString());
+    imagePriv_->setAlignment(Qt::AlignCenter);
+    imagePriv_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid->addWidget(imagePriv_, 0, 0);
+
+    auto* texts = new QWidget(page);
+    texts->setObjectName(QStringLiteral("Panel_Priv"));
+    texts->setAttribute(Qt::WA_TranslucentBackground);
+    auto* v = new QVBoxLayout(texts);
+    QLabel* l1 = MakeLabel(texts, "ButtonLabel_Priv1", QStringLiteral("Добро пожаловать в программу Kirvo 2.17"));
+    QLabel* l2 = MakeLabel(texts, "ButtonLabel_Priv2",
+                           QStringLiteral("Разработка и сопровождение:") + QString::fromUtf8(kAuthorCredit));
+    QLabel* l3 = MakeLabel(texts, "ButtonLabel_Priv3",
+                           QStringLiteral("Версия от ") + QString::fromUtf8(kVersionDate));
+    l1->setToolTip(QStringLiteral(" Перейти в режим Игровое окно "));
+    QFont big = l1->font();
+    big.setPointSize(26);
+    big.setBold(true);
+    l1->setFont(big);
+    QFont small = l2->font();
+    small.setPointSize(12);
+    l2->setFont(small);
+    l3->setFont(small);
+    v->addStretch(3);
+    for (QLabel* l : {l1, l2, l3}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setCursor(Qt::PointingHandCursor);
+        v->addWidget(l);
+        l->installEventFilter(this);
+    }
+    v->addStretch(4);
+    grid->addWidget(texts, 0, 0);
+    page->installEventFilter(this);
+    imagePriv_->installEventFilter(this);
+    texts->installEventFilter(this);
+}
+
+void TAForm1::BuildGameWindowPage()
+{
+    QWidget* page = Page(kPageGameWindow);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* panel3 = new QFrame(page);
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    panel3->setFocusPolicy(Qt::StrongFocus);
+    panel3->setAutoFillBackground(true);
+    QPalette p = panel3->palette();
+    p.setColor(QPalette::Window, QColor(16, 16, 20));
+    p.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    panel3->setPalette(p);
+    panel3_ = panel3;
+    v->addWidget(panel3, 1);
+    auto* splitter = new QFrame(page);
+    splitter->setObjectName(QStringLiteral("Splitter_ItogSrok"));
+    splitter->setFrameShape(QFrame::HLine);
+    auto* itog = MakeLabel(page, "ButtonLabel_ItogSrok", QString());
+    itog->setMinimumHeight(24);
+    itogSrok_ = itog;
+    v->addWidget(splitter);
+    v->addWidget(itog);
+}
+
+void TAForm1::BuildCashDeskPage()
+{
+    QWidget* page = Page(kPageCashDesk);
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("Panel_KassaPrint"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto makePrint = [this, bar, h](const char* name, const char* text, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(text));
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        h->addWidget(b);
+        return b;
+    };
+    printN_ = makePrint("Print_N", " Вывод информации на экран ", QStyle::SP_DesktopIcon);
+    printY_ = makePrint("Print_Y", " Вывод информации на принтер ", QStyle::SP_DriveFDIcon);
+    h->addStretch(1);
+    v->addWidget(bar);
+    v->addStretch(1);
+    // Either button stores whether the screen is chosen.
+    for (QToolButton* b : {printN_, printY_})
+        connect(b, &QToolButton::clicked, this, [this] { station_.Settings.Print_N = printN_->isChecked() ? 1 : 0; });
+}
+
+void TAForm1::BuildSettingsLinkBar()
+{
+    linkBarNastr_ = new QToolBar(Page(kPageSettings));
+    linkBarNastr_->setObjectName(QStringLiteral("LinkBar_Nastr"));
+    linkBarNastr_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    linkBarNastr_->setFocusPolicy(Qt::StrongFocus);
+    QAction* skin = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Выбор Скина"));
+    skin->setObjectName(QStringLiteral("LinkBar_Nastr_Skin"));
+    connect(skin, &QAction::triggered, this, &TAForm1::ChooseSkin);
+    QAction* apply = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"));
+    apply->setObjectName(QStringLiteral("LinkBar_Nastr_Apply"));
+    connect(apply, &QAction::triggered, this, [this] {
+        if (applySettingsPage)
+            applySettingsPage();
+    });
+    static_cast<QVBoxLayout*>(Page(kPageSettings)->layout())->addWidget(linkBarNastr_);
+}
+
+QTimer* TAForm1::AddTimer(const char* name, int interval, bool running, bool singleShot)
+{
+    auto* t = new QTimer(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    t->setSingleShot(singleShot);
+    if (running)
+        t->start();
+    timers_.append(t);
+    return t;
+}
+
+void TAForm1::BuildTimers()
+{
+    connect(AddTimer("Timer1", 1000, true), &QTimer::timeout, this, &TAForm1::ClockTick);
+    connect(AddTimer("Timer_ActivGlForm", 500, false, true), &QTimer::timeout, this, &TAForm1::ActivateWindowTick);
+    AddTimer("Timer_AutVihRP", 60000, false);
+    connect(AddTimer("Timer_VihodAdm", 300, false, true), &QTimer::timeout, this, &TAForm1::OperatorLogin);
+    AddTimer("Timer_ViklPC", 10000, false);
+    AddTimer("TimerObnovlen", 10000, true);
+    AddTimer("Timer_FotoLog", 5000, false);
+    AddTimer("TimerZapuskIgr", 300, false);
+    AddTimer("TimerZakrIgr", 1000, false);
+    AddTimer("TimerProvZapIgra", 1000, true);
+    AddTimer("Timer_NeZapIgr", 15000, false);
+    AddTimer("Timer_AutoLisIgr", 1000, false);
+    AddTimer("TimerDS", 1000, false);
+    AddTimer("Timer_ZapReklVideo", 30000, false);
+}
+
+QTimer* TAForm1::Timer(const QString& name) const
+{
+    for (QTimer* t : timers_)
+        if (t->objectName() == name)
+            return t;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool TAForm1::Start(const StartOptions& options)
+{
+    options_ = options;
+    records::Settings& s = station_.Settings;
+    if (QScreen* scr = screen()) {
+        runtime_.screenWidth = scr->geometry().width();
+        runtime_.screenHeight = scr->geometry().height();
+    }
+    // 1. Data folder, caption font heights, photo folders. 2. The signature
+    // lines keep the defaults of the record.
+    runtime_.SetUpFolders(options.dataFolder);
+    // 4. The current order and the cash counters start empty.
+    station_.History.KassaSumma = 0;
+    station_.History.KassaNalich = 0;
+    // 5. (no COM here.) 6. yazik.txt and the first build of the table.
+    const int startLanguage = runtime_.ReadStartLanguage(&captions_, options.yazikPath);
+    // 7-11. The record files, the table again, the cash-day bounds.
+    const app::StartReport rep = runtime_.LoadAll(startLanguage, &captions_);
+    if (rep.endProgram) {
+        endRequested_ = true;
+        return false;
+    }
+    started_ = true;
+    ApplyLoadedSettings();
+
+    // 19. The initial mode.
+    const app::InitialMode m = app::DecideInitialMode(s);
+    if (m.mode == app::kModeWelcome) {
+        pages_->setCurrentIndex(kPageWelcome);
+        if (!m.welcomePicture.isEmpty()) {
+            QPixmap pic(m.welcomePicture);
+            imagePriv_->setPixmap(pic);
+            imagePriv_->setScaledContents(true);
+        }
+        UpdateTitle();
+    } else if (m.mode == app::kModeGameWindow) {
+        EnterGameWindow();
+    } else if (m.mode == app::kModeCashDesk) {
+        if (!EnterCashDesk())
+            UpdateTitle();
+    } else if (m.mode == app::kModeSettings) {
+        if (!EnterSettings())
+            UpdateTitle();
+    }
+    RefreshModeButtons();
+    // 20. The update check runs on its own.
+    Timer(QStringLiteral("TimerObnovlen"))->stop();
+    // 21. The screen recorder.
+    CreateScreenRecorder();
+    // 22. The kiosk lockdown and the task bar.
+    if (s.Check_OtklFunKlWin)
+        SwitchKioskLockdown(true);
+    if (s.Check_NeOtbrPanPusk)
+        ShowTaskBar(false);
+    return true;
+}
+
+void TAForm1::ApplyLoadedSettings()
+{
+    records::Settings& s = station_.Settings;
+    // 12. Skin; the pop-up alert window's size; hints; the game window
+    // layout; the print buttons; the clock; the total-time strip; the
+    // auto-exit interval.
+    ApplySkin(s.SkinIndex);
+    if (QScreen* scr = screen()) {
+        alertSize_ = QSize(std::max(500, scr->geometry().width() / 3), std::max(150, scr->geometry().height() / 5));
+    }
+    ApplyHints();
+    ComputeGameLayout();
+    if (s.Print_N)
+        printN_->setChecked(true);
+    else
+        printY_->setChecked(true);
+    UpdateStatusClock();
+    itogSrok_->setVisible(s.Check_PokSrokuUprav != 0);
+    if (QWidget* sp = findChild<QWidget*>(QStringLiteral("Splitter_ItogSrok")))
+        sp->setVisible(s.Check_PokSrokuUprav != 0);
+    // An interval of 0 would run the timer without pause: the designed one
+    // stays then.
+    if (s.SpinEdit_AutVihRPI > 0)
+        Timer(QStringLiteral("Timer_AutVihRP"))->setInterval(s.SpinEdit_AutVihRPI * 1000);
+    // 13.
+    UpdateTitle();
+    // 14. Without the server the work modes stay locked.
+    RefreshModeButtons();
+    // 15. The report menu follows the card and log options.
+    if (auto* fas = findChild<QWidget*>(QStringLiteral("LinkBar_FasReport"))) {
+        QList<QAction*> items;
+        for (QAction* a : fas->actions())
+            if (!a->isSeparator())
+                items.append(a);
+        if (items.size() > 4)
+            items[4]->setVisible(s.CheckBox_IspDK != 0);
+        if (items.size() > 5)
+            items[5]->setVisible(s.CheckBox_VestiLog != 0);
+    }
+    // 16. File dialogs start in the documents folder.
+    documentsFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // 17. The automatic reset of the progressive discount counters.
+    ResetDiscountCounters();
+    // 18. The camera; the photo-log and advertising intervals.
+    StartPhotoLogCamera();
+    QTimer* foto = Timer(QStringLiteral("Timer_FotoLog"));
+    if (s.SpinEdit_FotoLogTimer > 0)
+        foto->setInterval(s.SpinEdit_FotoLogTimer * 1000 / 2);
+    if (s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && s.RadioBox_FotoLog == 1)
+        foto->start();
+    else
+        foto->stop();
+    if (s.Spin_ZapReklVideoI > 0)
+        Timer(QStringLiteral("Timer_ZapReklVideo"))->setInterval(s.Spin_ZapReklVideoI * 1000);
+}
+
+void TAForm1::ReapplyStartLanguage()
+{
+    runtime_.ReapplyStartLanguage(&captions_, options_.yazikPath);
+    UpdateStatusClock();
+    RefreshModeButtons();
+}
+
+void TAForm1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!firstShown_ && started_) {
+        firstShown_ = true;
+        FirstShow();
+    }
+}
+
+void TAForm1::FirstShow()
+{
+    const records::Settings& s = station_.Settings;
+    // 1. Driver objects. 2. The keyboard layout for text input.
+    CreateDriverObjects();
+    inputLayout_ = app::InputLayoutFor(CurrentLayoutId(), s.LanguageIndex);
+    // 3. The card reader library. 4. Log entry 1.
+    LoadCardReaderLibrary();
+    records::LogAction(1);
+    // 5. The start mail, only with complete mail settings and an address.
+    records::Settings& w = station_.Settings;
+    if (w.Check_OtprMailZP && !w.Edit_PNLogin.isEmpty() && !w.PasswordEdit_PNParol.isEmpty()
+        && !w.Edit_PNEmail.isEmpty() && !w.Edit_PNHost.isEmpty() && w.Edit_OtprMail.size() > 5)
+        SendStartMail();
+    else
+        w.Check_OtprMailZP = 0;
+    // 6. Full screen. 7. The game-window login.
+    if (s.Check_AutRasVesEkran)
+        EnterFullScreen();
+    if (WorkMode() == app::kModeGameWindow && s.Panel_IspDanAdm)
+        Timer(QStringLiteral("Timer_VihodAdm"))->start();
+    // 8. Bring the window to the front once.
+    Timer(QStringLiteral("Timer_ActivGlForm"))->start();
+    if (endRequested_)
+        QTimer::singleShot(0, this, &QWidget::close);
+    if (afterFirstShow)
+        QTimer::singleShot(0, this, [this] { afterFirstShow(); });
+}
+
+void TAForm1::ActivateWindowTick()
+{
+    Timer(QStringLiteral("Timer_ActivGlForm"))->stop();
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void TAForm1::ClockTick()
+{
+    ++tickCount_;
+    UpdateStatusClock();
+    const records::Settings& s = station_.Settings;
+    if (s.CheckBox_IspDK && s.Check_IspRFID && tickCount_ >= 4)
+        PollCardReader();
+}
+
+void TAForm1::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    ComputeGameLayout();
+}
+
+bool TAForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && !station_.Settings.PokazHint) {
+        // Hints of the tool bars and print buttons follow PokazHint.
+        if (watched->property("kirvoHinted").toBool())
+            return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && pages_->currentIndex() == kPageWelcome) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == Page(kPageWelcome) || Page(kPageWelcome)->isAncestorOf(w))) {
+            EnterGameWindow();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Title, clock, control panel, hints, skin
+
+void TAForm1::UpdateTitle()
+{
+    const records::Settings& s = station_.Settings;
+    QApplication::setApplicationDisplayName(QString());
+    qApp->setProperty("applicationTitle", app::TitleText(s));
+    setWindowTitle(app::WindowCaption(s));
+}
+
+void TAForm1::UpdateStatusClock()
+{
+    statusPanel2_->setText(app::StatusClockText(kirvo::ServerNow()));
+}
+
+void TAForm1::ApplyControlPanelStyle()
+{
+    const records::Settings& s = station_.Settings;
+    controlPanel_->setGroupBoxLook(s.CheckBox_IsPanelUprvl != 0);
+    QSignalBlocker block(controlPanel_);
+    controlPanel_->setRolledUp(s.ToolBarRolledUp != 0);
+    controlPanel_->update();
+}
+
+void TAForm1::ApplyHints()
+{
+    QList<QObject*> hinted = {toolBar1_, toolBar2_, toolBar3_, printN_, printY_};
+    for (const char* n : {"Podsc_Kass", "Ochist_Kass", "Ochist_Istor", "Zakrit_Kassa"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n)))
+            hinted.append(w);
+    for (QObject* o : hinted) {
+        QList<QObject*> all = {o};
+        for (QWidget* c : o->findChildren<QWidget*>())
+            all.append(c);
+        for (QObject* x : all) {
+            if (!x->property("kirvoHinted").toBool()) {
+                x->setProperty("kirvoHinted", true);
+                x->installEventFilter(this);
+            }
+        }
+    }
+}
+
+void TAForm1::ApplySkin(int index)
+{
+    if (index < 0 || index >= kSkinCount)
+        index = 0;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(PaletteOf(kSkins[index]));
+}
+
+void TAForm1::ChooseSkin()
+{
+    QStringList names;
+    for (const Skin& s : kSkins)
+        names << QString::fromUtf8(s.name);
+    QString title = property("SkinDialog.title").toString();
+    if (title.isEmpty())
+        title = QStringLiteral("Выбор интерфейса");
+    bool ok = false;
+    const int current = std::clamp(int(station_.Settings.SkinIndex), 0, kSkinCount - 1);
+    const QString chosen = QInputDialog::getItem(this, title, title, names, current, false, &ok);
+    if (!ok)
+        return;
+    station_.Settings.SkinIndex = int32_t(names.indexOf(chosen));
+    ApplySkin(station_.Settings.SkinIndex);
+}
+
+void TAForm1::OpenHelp()
+{
+    QString path = QDir(station_.DataFolder).filePath(QString::fromLatin1(app::kHelpFileName));
+    if (!QFileInfo::exists(path))
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(app::kHelpFileName));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    BeepIfSound(station_.Settings);
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+void TAForm1::SelectModeButton(int button)
+{
+    const QList<QAction*> acts = toolBar1_->actions();
+    for (int i = 0; i < acts.size(); ++i)
+        acts[i]->setChecked(i == button);
+    static const int texts[] = {1338, 136, 97};
+    static const char* const russian[] = {"Режим Игровое окно", "Закрытие кассы и Отчёты", "Настройки"};
+    if (button >= 0 && button < 3) {
+        QString t = GetTextN(texts[button]);
+        if (t.isEmpty())
+            t = QString::fromUtf8(russian[button]);
+        statusPanel1_->setText(t);
+    }
+    gauge_->setVisible(button == 1);
+}
+
+void TAForm1::RefreshModeButtons()
+{
+    const records::Settings& s = station_.Settings;
+    const QList<QAction*> acts = toolBar1_->actions();
+    const bool locked = s.CheckBox_ZaprRabProg && s.DbMode != 2;
+    acts[0]->setEnabled(!locked);
+    acts[1]->setEnabled(!locked);
+    switch (WorkMode()) {
+    case app::kModeGameWindow:
+        SelectModeButton(0);
+        break;
+    case app::kModeCashDesk:
+        SelectModeButton(1);
+        break;
+    case app::kModeSettings:
+        SelectModeButton(2);
+        break;
+    default:
+        for (QAction* a : acts)
+            a->setChecked(false);
+        gauge_->setVisible(false);
+    }
+}
+
+void TAForm1::StopModeTimers()
+{
+    for (const char* n : {"Timer_AutVihRP", "TimerDS", "Timer_AutoLisIgr", "Timer_ZapReklVideo"})
+        Timer(QString::fromLatin1(n))->stop();
+    StopBackgroundMusic();
+}
+
+void TAForm1::RegisterHotKeys(bool on)
+{
+    hotKeys_ = on;
+    if (deleteKey_)
+        deleteKey_->setEnabled(on);
+    if (ctrlSpaceKey_)
+        ctrlSpaceKey_->setEnabled(on);
+}
+
+void TAForm1::EnterGameWindow()
+{
+    records::Settings& s = station_.Settings;
+    // 1.
+    UpdateTitle();
+    CountGamesInUse();
+    s.WorkMode = app::kModeGameWindow;
+    pages_->setCurrentIndex(kPageGameWindow);
+    ComputeGameLayout();
+    // 2.
+    station_.CurrentOperator = {};
+    RebuildTiles();
+    QTimer* ds = Timer(QStringLiteral("TimerDS"));
+    if (s.Radio_MetodOtbrVD == 0)
+        ds->start();
+    else
+        ds->stop();
+    alertDisplayTime_ = std::max(alertDisplayTime_, 60000);
+    // 3.
+    if (s.Check_AutRasVesEkran)
+        EnterFullScreen();
+    ComputeGameLayout();
+    // 4. Background music only from an existing folder.
+    StopBackgroundMusic();
+    if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty() && QFileInfo(s.Edit_PapFonMuzk).isDir())
+        StartBackgroundMusic();
+    else
+        s.Check_IspFonMuzk = 0;
+    // 5.
+    if (firstShown_ && s.Panel_IspDanAdm)
+        Timer(QStringLiteral("Timer_VihodAdm"))->start();
+    if (s.Check_ZapReklVideo)
+        Timer(QStringLiteral("Timer_ZapReklVideo"))->start();
+    // 6.
+    BeepIfSound(s);
+    RegisterHotKeys(true);
+    // 7.
+    if (s.CheckBox_IspAutoVvodDK && s.CheckBox_IspDK && !s.Check_IspRFID)
+        if (auto* card = findChild<QWidget*>(QStringLiteral("Edit_VvodDK")))
+            card->setFocus();
+    SelectModeButton(0);
+    emit workModeChanged(WorkMode());
+}
+
+bool TAForm1::AskModePassword(app::Guarded which)
+{
+    if (passwordGuard)
+        return passwordGuard(which);
+    const records::Settings& s = station_.Settings;
+    if (!app::PasswordInUse(which, s))
+        return true;
+    if (!options_.interactive)
+        return false;
+    QString title = property("PasswordDialog1.title").toString();
+    if (title.isEmpty())
+        title = QStringLiteral("Введите пароль");
+    QString prompt = property("PasswordDialog1.prompt").toString();
+    if (prompt.isEmpty())
+        prompt = QStringLiteral("Пароль: ");
+    QInputDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("PasswordDialog1"));
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(prompt);
+    dlg.setTextEchoMode(QLineEdit::Password);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (app::PasswordOpens(which, s, station_.Config, dlg.textValue()))
+        return true;
+    BeepIfSound(s);
+    return false;
+}
+
+bool TAForm1::EnterCashDesk()
+{
+    records::Settings& s = station_.Settings;
+    // 1.
+    if (!AskModePassword(app::Guarded::CashDesk)) {
+        RefreshModeButtons();
+        return false;
+    }
+    // 2.
+    StopModeTimers();
+    // 3.
+    s.WorkMode = app::kModeCashDesk;
+    UpdateTitle();
+    if (fullScreen_)
+        LeaveFullScreen();
+    StopTileVideos();
+    // 4.
+    for (const char* n : {"Izyat_DenegSredstv", "Vnesen_DenegSredstv"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n)))
+            w->setEnabled(s.CheckBox_RazrIzyt_Deneg != 0);
+    // 5.
+    pages_->setCurrentIndex(kPageCashDesk);
+    statusPanel1_->setMinimumWidth(width() / 3);
+    statusPanel2_->setMinimumWidth(width() / 3);
+    // 6.
+    BeepIfSound(s);
+    RegisterHotKeys(false);
+    SelectModeButton(1);
+    emit workModeChanged(WorkMode());
+    return true;
+}
+
+bool TAForm1::EnterSettings()
+{
+    records::Settings& s = station_.Settings;
+    // 1.
+    if (!AskModePassword(app::Guarded::Settings)) {
+        RefreshModeButtons();
+        return false;
+    }
+    // 2.
+    StopModeTimers();
+    // 3.
+    UpdateTitle();
+    s.WorkMode = app::kModeSettings;
+    if (fullScreen_)
+        LeaveFullScreen();
+    StopTileVideos();
+    // 4.
+    if (fillSettingsPage)
+        fillSettingsPage();
+    pages_->setCurrentIndex(kPageSettings);
+    if (firstShown_)
+        linkBarNastr_->setFocus();
+    // 5.
+    BeepIfSound(s);
+    RegisterHotKeys(false);
+    SelectModeButton(2);
+    emit workModeChanged(WorkMode());
+    return true;
+}
+
+bool TAForm1::ClientIsFullScreen() const
+{
+    const QScreen* scr = screen();
+    if (!scr)
+        return false;
+    const QSize full = scr->geometry().size();
+    return geometry().height() >= full.height() && geometry().width() >= full.width();
+}
+
+void TAForm1::EnterFullScreen()
+{
+    statusBar()->hide();
+    controlPanel_->hide();
+    splitter_->hide();
+    if (!ClientIsFullScreen() && !fullScreen_)
+        savedBounds_ = geometry();
+    const QRect full = screen() ? screen()->geometry() : QRect(0, 0, 1280, 800);
+    const bool wasVisible = isVisible();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setMinimumSize(0, 0);
+    setGeometry(full);
+    fullScreen_ = true;
+    if (wasVisible)
+        show();
+    if (panel3_)
+        panel3_->setFocus();
+    update();
+    setFocus();
+}
+
+void TAForm1::LeaveFullScreen()
+{
+    const bool wasVisible = isVisible();
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setMinimumSize(1200, 748);
+    if (savedBounds_.isValid())
+        setGeometry(savedBounds_);
+    statusBar()->show();
+    controlPanel_->show();
+    splitter_->show();
+    fullScreen_ = false;
+    if (wasVisible)
+        show();
+    setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TAForm1::CtrlSpaceKey()
+{
+    switch (app::CtrlSpaceStep(station_.Settings, WorkMode(), fullScreen_ || ClientIsFullScreen())) {
+    case app::FullScreenStep::Enter:
+        EnterFullScreen();
+        break;
+    case app::FullScreenStep::Leave:
+        LeaveFullScreen();
+        break;
+    case app::FullScreenStep::Nothing:
+        break;
+    }
+}
+
+void TAForm1::DeleteKey()
+{
+    if (WorkMode() == app::kModeGameWindow)
+        CloseRunningGame(false);
+}
+
+int TAForm1::DefaultActionMenu()
+{
+    if (!options_.interactive)
+        return 0;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("TAForm18"));
+    auto text = [](int n, const char* russian) {
+        const QString t = GetTextN(n);
+        return t.isEmpty() ? QString::fromUtf8(russian) : t;
+    };
+    QAction* a1 = menu.addAction(QStringLiteral("Вход оператора"));
+    QAction* a2 = menu.addAction(QStringLiteral("Закрытие кассового дня"));
+    QAction* a3 = menu.addAction(text(136, "Закрытие кассы и Отчёты"));
+    QAction* a4 = menu.addAction(text(97, "Настройки"));
+    QAction* a5 = menu.addAction(QStringLiteral("Выключение"));
+    QAction* chosen = menu.exec(mapToGlobal(rect().center()));
+    const QList<QAction*> all = {a1, a2, a3, a4, a5};
+    return chosen ? int(all.indexOf(chosen)) + 1 : 0;
+}
+
+void TAForm1::HomeKey()
+{
+    if (!app::HomeKeyActive(WorkMode()))
+        return;
+    const records::Settings& s = station_.Settings;
+    const int choice = actionMenu ? actionMenu() : DefaultActionMenu();
+    switch (choice) {
+    case 1:
+        OperatorLogin();
+        break;
+    case 2:
+        CloseCashDay();
+        break;
+    case 3:
+        if (s.Check_NeOtbrPanPusk)
+            ShowTaskBar(true);
+        EnterCashDesk();
+        break;
+    case 4:
+        if (s.Check_NeOtbrPanPusk)
+            ShowTaskBar(true);
+        EnterSettings();
+        break;
+    case 5:
+        // The closing in switch-off mode comes with the cash desk; until then
+        // the switch-off starts at once.
+        Timer(QStringLiteral("Timer_ViklPC"))->start();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving and shut-down
+
+void TAForm1::SaveButtonClick()
+{
+    if (pages_->currentIndex() == kPageSettings) {
+        if (applySettingsPage)
+            applySettingsPage();
+    } else {
+        BeepIfSound(station_.Settings);
+    }
+    QString error;
+    if (!runtime_.Save(true, true, &error))
+        ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+}
+
+void TAForm1::closeEvent(QCloseEvent* e)
+{
+    // A request to close is always granted.
+    ShutDown();
+    e->accept();
+}
+
+void TAForm1::ShutDown()
+{
+    if (shutDown_ || !started_)
+        return;
+    shutDown_ = true;
+    try {
+        // 1.-3. Log entry 2, the running game ended, the settings (with the
+        // game catalogue first).
+        QString error;
+        if (!runtime_.ShutDown([this] { CloseRunningGame(true); }, &error))
+            ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+        // 4. Drivers. 5. Timers.
+        ReleaseDriverObjects();
+        for (const char* n : {"Timer1", "TimerDS", "Timer_AutoLisIgr", "Timer_ZapReklVideo", "Timer_FotoLog",
+                              "TimerObnovlen", "TimerProvZapIgra", "TimerZapuskIgr", "TimerZakrIgr"})
+            Timer(QString::fromLatin1(n))->stop();
+        // 6. The database.
+        runtime_.CloseDatabase();
+        // 7. Cursor, camera, card reader, autostart shortcut.
+        QApplication::restoreOverrideCursor();
+        StopPhotoLogCamera();
+        UnloadCardReaderLibrary();
+        UpdateAutostartShortcut();
+    } catch (...) {
+        // The program ends whatever failed.
+    }
 }
 
 } // namespace kirvo::ui

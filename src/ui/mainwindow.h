@@ -1,19 +1,76 @@
 #pragma once
-// The main window: one page per work mode, tabs hidden.
-#include <QMainWindow>
+// The main window: one page per work mode, tabs hidden; the control panel
+// with its three tool bars, the status bar, the timers of the window, the
+// normal and full-screen forms, and the start-up and shut-down of the
+// station around it.
+#include "app/startup.h"
+#include "app/station.h"
+#include "captions.h"
+#include "dialogs.h"
 
+#include <QFrame>
+#include <QMainWindow>
+#include <QRect>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QShortcut;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace kirvo::ui {
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
 
+// The control panel PanelToolBar1: a caption row that can roll the panel up,
+// and the tool bars below it.
+class ControlPanel : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+public:
+    explicit ControlPanel(QWidget* parent = nullptr);
+    QString title() const;
+    void setTitle(const QString& t);
+    QWidget* body() const { return body_; }
+
+    // The "groupbox" look (caption shown, can be rolled up, 113 pixels) or
+    // the "panel" look (98 pixels, never rolled up).
+    void setGroupBoxLook(bool on);
+    bool groupBoxLook() const { return groupBox_; }
+    void setRolledUp(bool on);
+    bool rolledUp() const { return rolled_; }
+
+signals:
+    void rolledUpChanged(bool rolled);
+
+private:
+    void Relayout();
+    QWidget* header_;
+    QToolButton* rollButton_;
+    QLabel* caption_;
+    QWidget* body_;
+    bool groupBox_ = false;
+    bool rolled_ = false;
+};
+
+// What the start-up is given.
+struct StartOptions {
+    QString dataFolder;
+    QString yazikPath;        // empty: yazik.txt in the current directory
+    bool interactive = true;  // false: no password or menu dialogs (tests)
+};
+
 class TAForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TAForm1(QWidget* parent = nullptr);
+    ~TAForm1() override;
 
     QStackedWidget* PageControl1() const { return pages_; }
     QWidget* Page(PageIndex i) const;
@@ -21,9 +78,162 @@ public:
     // TabSheet_NChek, TabSheet_Igri, TabSheet_NDK, TabSheet_NAdm, TabSheet_NBD.
     QTabWidget* SettingsTabs() const { return settingsTabs_; }
 
+    app::Station& station() { return station_; }
+    app::StationRuntime& runtime() { return runtime_; }
+    WindowDialogs& dialogs() { return dialogs_; }
+    WindowCaptions& captions() { return captions_; }
+
+    // Main window creation: folders, language, record files, the look of
+    // the window and the initial mode. Returns false when the operator chose
+    // to end the program (no server database).
+    bool Start(const StartOptions& options);
+    // Program start after the window is made: yazik.txt read again.
+    void ReapplyStartLanguage();
+    // Whether the start-up asked to end the program.
+    bool endRequested() const { return endRequested_; }
+
+    // ---- work modes ----
+    int WorkMode() const { return station_.Settings.WorkMode; }
+    void EnterGameWindow();
+    bool EnterCashDesk();
+    bool EnterSettings();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    bool IsFullScreenForm() const { return fullScreen_; }
+    // Whether the client area covers the whole screen in both directions.
+    bool ClientIsFullScreen() const;
+
+    void UpdateTitle();
+    void UpdateStatusClock();
+    void ApplyControlPanelStyle();
+    void ApplyHints();
+    void ApplySkin(int index);
+
+    // Keys of the main window (also reachable from tests).
+    void HomeKey();
+    void CtrlSpaceKey();
+    void DeleteKey();
+    bool HotKeysRegistered() const { return hotKeys_; }
+
+    // The tool button " Сохранить настройки и данные ".
+    void SaveButtonClick();
+
+    // Timers by their names (Timer1, Timer_ActivGlForm, ...).
+    QTimer* Timer(const QString& name) const;
+    int TickCount() const { return tickCount_; }
+    int InputKeyboardLayout() const { return inputLayout_; }
+    bool FirstShown() const { return firstShown_; }
+
+    // ---- replaceable steps ----
+    // The password guard of the cash desk and the settings (true: open).
+    std::function<bool(app::Guarded)> passwordGuard;
+    // The operator's action menu (1 to 5; 0 for none).
+    std::function<int()> actionMenu;
+    // The settings pages: fill from the record / copy back and put into
+    // effect (false: refused, the page stays).
+    std::function<void()> fillSettingsPage;
+    std::function<bool()> applySettingsPage;
+    // Called once after the first show has run (benchmarks, tests).
+    std::function<void()> afterFirstShow;
+
+signals:
+    void workModeChanged(int mode);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void BuildControlPanel();
+    void BuildStatusBar();
+    void BuildWelcomePage();
+    void BuildGameWindowPage();
+    void BuildCashDeskPage();
+    void BuildSettingsLinkBar();
+    void BuildTimers();
+    QTimer* AddTimer(const char* name, int interval, bool running, bool singleShot = false);
+
+    void ApplyLoadedSettings();
+    void FirstShow();
+    void ShutDown();
+    void SelectModeButton(int button);
+    void RefreshModeButtons();
+    void StopModeTimers();
+    void RegisterHotKeys(bool on);
+    bool AskModePassword(app::Guarded which);
+    int DefaultActionMenu();
+    void ChooseSkin();
+    void OpenHelp();
+    void ClockTick();
+    void ActivateWindowTick();
+
+    // Steps that later parts of the program fill; each is called where the
+    // start-up, the modes or the shut-down need it.
+    void CountGamesInUse() {}
+    void ComputeGameLayout() {}
+    void RebuildTiles() {}
+    void StopTileVideos() {}
+    void StopBackgroundMusic() {}
+    void StartBackgroundMusic() {}
+    void CloseRunningGame(bool /*shutDown*/) {}
+    void OperatorLogin() {}
+    void CloseCashDay() {}
+    void CreateDriverObjects() {}
+    void ReleaseDriverObjects() {}
+    void LoadCardReaderLibrary() {}
+    void UnloadCardReaderLibrary() {}
+    void PollCardReader() {}
+    void ResetDiscountCounters() {}
+    void StartPhotoLogCamera() {}
+    void StopPhotoLogCamera() {}
+    void CreateScreenRecorder() {}
+    void FreeScreenRecorder() {}
+    void SwitchKioskLockdown(bool /*on*/) {}
+    void ShowTaskBar(bool /*show*/) {}
+    void UpdateAutostartShortcut() {}
+    void SendStartMail() {}
+
+    app::Station station_;
+    app::StationRuntime runtime_;
+    WindowDialogs dialogs_;
+    WindowCaptions captions_;
+    StartOptions options_;
+
     QStackedWidget* pages_ = nullptr;
     QTabWidget* settingsTabs_ = nullptr;
+    ControlPanel* controlPanel_ = nullptr;
+    QFrame* splitter_ = nullptr;
+    QToolBar* toolBar1_ = nullptr;
+    QToolBar* toolBar2_ = nullptr;
+    QToolBar* toolBar3_ = nullptr;
+    QToolBar* linkBarNastr_ = nullptr;
+    QLabel* statusPanel1_ = nullptr;
+    QLabel* statusPanel2_ = nullptr;
+    QLabel* statusPanel3_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
+    QLabel* imagePriv_ = nullptr;
+    QWidget* panel3_ = nullptr;
+    QWidget* itogSrok_ = nullptr;
+    QToolButton* printN_ = nullptr;
+    QToolButton* printY_ = nullptr;
+    QShortcut* deleteKey_ = nullptr;
+    QShortcut* ctrlSpaceKey_ = nullptr;
+    QList<QTimer*> timers_;
+
+    QRect savedBounds_;
+    bool fullScreen_ = false;
+    bool hotKeys_ = false;
+    bool firstShown_ = false;
+    bool started_ = false;
+    bool shutDown_ = false;
+    bool endRequested_ = false;
+    int tickCount_ = 0;
+    int inputLayout_ = 0;
+    int alertDisplayTime_ = 0;
+    QSize alertSize_;
+    QString documentsFolder_;
 };
 
 } // namespace kirvo::ui
