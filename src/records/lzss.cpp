@@ -347,7 +347,9 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
             if (n > bl) {
                 bl = n;
                 bd = d;
-                if (n >= maxLen_) {
+                // The walk stops at the largest length; no later entry can
+                // beat the rest of the input either.
+                if (n >= lim0) {
                     best = bl;
                     return bd;
                 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -740,6 +743,74 @@ TEST(LzssDecode, DamagedStreamsAreRefused)
         EXPECT_FALSE(lzss::DecodeFile(QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())), img))
             << c.name;
         EXPECT_EQ(img, QByteArray("keep")) << c.name;
+    }
+}
+
+// Bytes placed so that they end exactly where an unreadable page starts: a
+// read past the end crashes the test instead of going unnoticed.
+class Guarded {
+public:
+    explicit Guarded(const Bytes& b)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        span_ = (b.size() + page - 1) / page * page + page;
+        base_ = static_cast<uint8_t*>(mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (base_ == MAP_FAILED) {
+            base_ = nullptr;
+            return;
+        }
+        mprotect(base_ + span_ - page, page, PROT_NONE);
+        data_ = base_ + span_ - page - b.size();
+        std::copy(b.begin(), b.end(), data_);
+    }
+    ~Guarded()
+    {
+        if (base_)
+            munmap(base_, span_);
+    }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    const uint8_t* data() const { return data_; }
+    bool ok() const { return base_ != nullptr; }
+
+private:
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+    size_t span_ = 0;
+};
+
+TEST(LzssBounds, NeitherSideReadsPastItsInput)
+{
+    // Inputs whose last bytes repeat earlier ones, so that matches run up to
+    // the very end, and cut streams that end in the middle of a token.
+    std::mt19937 rng(8);
+    std::vector<Bytes> inputs;
+    for (const auto& s : Samples())
+        inputs.push_back(s.data);
+    for (int i = 0; i < 300; ++i) {
+        Bytes b = Patchwork(rng, 32 + rng() % 300, 1 + rng() % 40);
+        const size_t k = std::min<size_t>(b.size() / 2, 1 + rng() % 30);
+        std::copy(b.begin(), b.begin() + k, b.end() - k);
+        inputs.push_back(b);
+    }
+    for (const auto& in : inputs) {
+        const Guarded g(in);
+        ASSERT_TRUE(g.ok());
+        for (uint32_t level : kLevels) {
+            Bytes s;
+            if (lzss::Compress(g.data(), uint32_t(in.size()), s, level) != 0)
+                continue;
+            for (size_t cut : {s.size(), s.size() - 2, s.size() - 5, s.size() / 2}) {
+                const Bytes part(s.begin(), s.begin() + cut);
+                const Guarded gs(part);
+                Bytes out;
+                const bool ok = lzss::Uncompress(gs.data(), part.size(), out);
+                if (cut == s.size()) {
+                    ASSERT_TRUE(ok);
+                    ASSERT_EQ(out, in);
+                }
+            }
+        }
     }
 }
 
