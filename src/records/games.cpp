@@ -230,15 +230,19 @@ GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catal
     switch (file.status) {
     case ReadStatus::Missing:
     case ReadStatus::Damaged:
+        if (file.status == ReadStatus::Damaged)
+            KeepUnreadCopy(DataFile(dataFolder));
         if (dialogs)
             dialogs->ShowMsg(GetTextN(68)); // "Не могу открыть файл данных."
         return GameLoadResult::Unreadable;
     case ReadStatus::WrongVersion:
+        KeepUnreadCopy(DataFile(dataFolder));
         return GameLoadResult::WrongVersion;
     case ReadStatus::Ok:
         break;
     }
-    (void)ReadGameImage(file.image, catalogue);
+    if (!ReadGameImage(file.image, catalogue))
+        KeepUnreadCopy(DataFile(dataFolder));
     ApplyLoadRules(catalogue, options);
     return GameLoadResult::Loaded;
 }

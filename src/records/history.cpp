@@ -314,12 +314,16 @@ HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& o
     const ReadResult file = ReadRecordFile(DataFile(dataFolder));
     if (file.status == ReadStatus::Missing)
         return HistoryLoadResult::Missing;
-    if (file.status != ReadStatus::Ok || file.image.size() < kHeaderBytes)
+    if (file.status != ReadStatus::Ok || file.image.size() < kHeaderBytes) {
+        KeepUnreadCopy(DataFile(dataFolder));
         return HistoryLoadResult::Ignored;
+    }
     History loaded;
     int32_t number = orderNumber;
-    // An image cut short keeps the records read before the cut.
-    (void)ReadHistoryImage(file.image, loaded, number);
+    // An image cut short keeps the records read before the cut; the file
+    // itself is kept aside, since the next save replaces it.
+    if (!ReadHistoryImage(file.image, loaded, number))
+        KeepUnreadCopy(DataFile(dataFolder));
     ApplyHistoryRetention(loaded, now, options.SpinEdit_IstorZakz);
     history.KassaSumma = loaded.KassaSumma;
     history.KassaNalich = loaded.KassaNalich;

@@ -70,6 +70,16 @@ bool WriteRecordFile(const QString& path, const QByteArray& image, QString* erro
     return WriteFileAtomic(path, lzss::EncodeForFile(image), error);
 }
 
+void KeepUnreadCopy(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return;
+    const QString copy = path + QStringLiteral(".unread");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+}
+
 QString ReadStatusText(ReadStatus s)
 {
     switch (s) {

@@ -33,4 +33,9 @@ bool WriteRecordFile(const QString& path, const QByteArray& image, QString* erro
 
 QString ReadStatusText(ReadStatus s);
 
+// Copies a record file that could not be read whole to "<path>.unread"
+// (replacing an older copy), so that the next save, which replaces the file,
+// does not destroy what it held. Empty files are not kept.
+void KeepUnreadCopy(const QString& path);
+
 } // namespace kirvo::records

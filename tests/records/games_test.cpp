@@ -248,6 +248,13 @@ TEST_F(GameFiles, BadFilesGiveAnEmptyCatalogueAndStayUntouched)
         if (c.text68)
             EXPECT_EQ(d.shown.value(0), QStringLiteral("text 68"));
         EXPECT_EQ(ReadAll(file()), c.bytes);
+        // Kept aside, since the next save replaces the file.
+        const QString copy = file() + QStringLiteral(".unread");
+        if (c.bytes.isEmpty())
+            EXPECT_FALSE(QFile::exists(copy));
+        else
+            EXPECT_EQ(ReadAll(copy), c.bytes);
+        QFile::remove(copy);
     }
 
     QFile::remove(file());

@@ -388,6 +388,13 @@ TEST_F(HistoryFile, FilesThatDoNotReadChangeNothing)
         EXPECT_EQ(number, 33);
         EXPECT_TRUE(back.OrderHistory.empty());
         EXPECT_EQ(ReadAll(file()), c.bytes);
+        // What the file held is kept aside before a save can replace it.
+        const QString copy = file() + QStringLiteral(".unread");
+        if (c.bytes.isEmpty())
+            EXPECT_FALSE(QFile::exists(copy));
+        else
+            EXPECT_EQ(ReadAll(copy), c.bytes);
+        QFile::remove(copy);
     }
     QFile::remove(file());
     History back;
@@ -404,10 +411,12 @@ TEST_F(HistoryFile, ImageCutInsideTheOrdersKeepsTheWholeOnes)
     h.appendOrder(Order(kNow, 2));
     h.appendClosing(Closing(int32_t(kNow), kNow));
     const QByteArray image = BuildHistoryImage(h, 9);
-    WriteAll(file(), lzss::EncodeForFile(image.left(image.size() - 200)));
+    const QByteArray cut = lzss::EncodeForFile(image.left(image.size() - 200));
+    WriteAll(file(), cut);
     History back;
     int32_t number = 0;
     EXPECT_EQ(Load(back, number), HistoryLoadResult::Loaded);
+    EXPECT_EQ(ReadAll(file() + QStringLiteral(".unread")), cut);
     EXPECT_EQ(number, 9);
     EXPECT_EQ(back.KassaSumma, 7);
     ASSERT_EQ(back.OrderHistory.size(), 1u);
