@@ -105,14 +105,18 @@ QString ImageReader::text()
     if (!need(len))
         return {};
     const auto* d = reinterpret_cast<const uint8_t*>(p_ + pos_);
-    QString s;
-    s.reserve(len / 4);
-    for (qsizetype i = 0; i + 1 < len; i += 2) {
-        const char16_t u = char16_t(d[i] | (d[i + 1] << 8));
-        if (u == 0)
-            break;
-        s.append(QChar(u));
-    }
+    // The text runs up to the first 16-bit zero (or the end of the field).
+    qsizetype units = 0;
+    const qsizetype maxUnits = len / 2;
+    while (units < maxUnits && (d[2 * units] | d[2 * units + 1]) != 0)
+        ++units;
+    QString s(units, Qt::Uninitialized);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    std::memcpy(s.data(), d, size_t(units) * 2);
+#else
+    for (qsizetype i = 0; i < units; ++i)
+        s[i] = QChar(char16_t(d[2 * i] | (d[2 * i + 1] << 8)));
+#endif
     pos_ += len;
     return s;
 }
