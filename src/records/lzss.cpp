@@ -90,44 +90,39 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
 // holds limit + 1, the entry with the smallest position is overwritten in
 // place; pruning removes every entry below the lowest allowed position.
 //
-// Each chain is kept as an array of slots in walk order. Pruning leaves a hole
-// instead of shifting the slots behind it: a pruned position is smaller than
-// every live one, so after the chain has been pruned at `low` the holes are
-// exactly the slots below `low`. Holes at the front are stepped over by
-// `first`; holes inside are squeezed out (keeping the order) when they become
-// many or the slots run out. Besides the slots, a ring lists the live entries
-// by increasing position (with their slot numbers): new positions are always
-// the largest, so the ring front is the entry to prune or to overwrite next.
+// Each chain is a ring of its entries' positions in increasing order (new
+// positions are always the largest, so the ring front is the entry to prune
+// or to overwrite next) and an array of slots in walk order, each naming the
+// ring entry it holds. Overwriting the oldest entry then only changes its
+// position in the ring: its slot keeps its place in the walk, and its ring
+// place becomes the back of the ring. Pruning empties the slots of the entries
+// it removes, leaving holes; holes at the front are stepped over by `first`,
+// holes inside are squeezed out (keeping the order) when they become many or
+// the slots run out.
 class Chains {
 public:
     static constexpr uint32_t kCount = 4096;
+    static constexpr uint8_t kHole = 0xFF;
 
     explicit Chains(uint32_t limit)
         : depth_(limit + 1)
-        , cap_((depth_ + depth_ / 2 + 16 + 15) & ~15u)
+        , cap_(std::min<uint32_t>((depth_ + depth_ / 2 + 16 + 15) & ~15u, 240))
         , ringCap_((depth_ + 15) & ~15u)
-        , slots_(new uint32_t[size_t(cap_) * kCount])
-        , ringPos_(new uint32_t[size_t(ringCap_) * kCount])
-        , ringSlot_(new uint16_t[size_t(ringCap_) * kCount])
+        , stride_((ringCap_ * 5 + cap_ + 63) & ~63u)
+        , mem_(new uint8_t[size_t(stride_) * kCount + 64])
         , meta_(kCount)
     {
+        base_ = mem_.get() + ((64 - reinterpret_cast<uintptr_t>(mem_.get()) % 64) % 64);
     }
 
-    // The walk covers slots first(h) .. length(h) - 1 of row(h).
+    // The walk covers slots first(h) .. length(h) - 1 of walkSlots(h); a slot
+    // holds kHole or an index into ring(h).
     uint32_t first(uint32_t h) const { return meta_[h].first; }
     uint32_t length(uint32_t h) const { return meta_[h].len; }
-    const uint32_t* row(uint32_t h) const { return &slots_[size_t(h) * cap_]; }
+    const uint32_t* ring(uint32_t h) const { return ringPos(h); }
+    const uint8_t* walkSlots(uint32_t h) const { return const_cast<Chains*>(this)->slotArr(h); }
 
-    // Hints that chain h will be used soon.
     void prefetchMeta(uint32_t h) const { __builtin_prefetch(&meta_[h]); }
-    void prefetch(uint32_t h) const
-    {
-        __builtin_prefetch(&meta_[h]);
-        const uint32_t* sl = &slots_[size_t(h) * cap_];
-        __builtin_prefetch(sl);
-        __builtin_prefetch(sl + 16);
-        __builtin_prefetch(&ringPos_[size_t(h) * ringCap_]);
-    }
 
     void prune(uint32_t h, uint32_t low)
     {
@@ -135,27 +130,31 @@ public:
         if (m.count == 0 || m.smallest >= low)
             return;
         // `smallest` may lag behind overwrites; it is only a lower bound.
-        const uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
+        const uint32_t* rp = ringPos(h);
         uint32_t head = m.head;
+        if (rp[head] >= low) {
+            m.smallest = rp[head];
+            return;
+        }
+        uint8_t* sl = slotArr(h);
+        const uint8_t* rs = ringSlot(h);
         uint32_t count = m.count;
-        while (count != 0 && rp[head] < low) {
+        do {
+            sl[rs[head]] = kHole;
             head = head + 1 == depth_ ? 0 : head + 1;
             --count;
-        }
+        } while (count != 0 && rp[head] < low);
         if (count == 0) {
             m = Meta{};
             return;
         }
         m.smallest = rp[head];
-        if (count == m.count)
-            return;
-        m.head = uint16_t(head);
-        m.count = uint16_t(count);
-        const uint32_t* sl = row(h);
+        m.head = uint8_t(head);
+        m.count = uint8_t(count);
         uint32_t f = m.first;
-        while (sl[f] < low)
+        while (sl[f] == kHole)
             ++f;
-        m.first = uint16_t(f);
+        m.first = uint8_t(f);
         if (m.len - f - count > count / 2 + 8)
             squeeze(h);
     }
@@ -163,75 +162,71 @@ public:
     void insert(uint32_t h, uint32_t pos)
     {
         Meta& m = meta_[h];
-        uint32_t* sl = &slots_[size_t(h) * cap_];
-        uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
-        uint16_t* rs = &ringSlot_[size_t(h) * ringCap_];
-        if (m.count == 0) {
-            sl[0] = pos;
-            rp[0] = pos;
-            rs[0] = 0;
-            m = Meta{pos, 1, 1, 0, 0};
-        } else if (m.count < depth_) {
-            if (m.len == cap_)
-                squeeze(h);
-            sl[m.len] = pos;
-            uint32_t r = m.head + m.count;
-            if (r >= depth_)
-                r -= depth_;
-            rp[r] = pos;
-            rs[r] = m.len;
-            ++m.len;
-            ++m.count;
-        } else {
+        uint32_t* rp = ringPos(h);
+        if (m.count == depth_) {
             // Full: the oldest entry takes the new position in its place and
             // moves to the back of the ring, which is where it already is.
-            sl[rs[m.head]] = pos;
             rp[m.head] = pos;
-            m.head = uint16_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+            m.head = uint8_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+            return;
         }
+        uint8_t* sl = slotArr(h);
+        uint8_t* rs = ringSlot(h);
+        if (m.count == 0) {
+            rp[0] = pos;
+            rs[0] = 0;
+            sl[0] = 0;
+            m = Meta{pos, 1, 1, 0, 0};
+            return;
+        }
+        if (m.len == cap_)
+            squeeze(h);
+        uint32_t r = m.head + m.count;
+        if (r >= depth_)
+            r -= depth_;
+        rp[r] = pos;
+        rs[r] = m.len;
+        sl[m.len] = uint8_t(r);
+        ++m.len;
+        ++m.count;
     }
 
 private:
     struct Meta {
         uint32_t smallest = 0; // at most the smallest live position
-        uint16_t len = 0;      // slots in use, holes included
-        uint16_t count = 0;    // live entries
-        uint16_t head = 0;     // ring index of the smallest live position
-        uint16_t first = 0;    // slots before it are holes
+        uint8_t len = 0;       // slots in use, holes included
+        uint8_t count = 0;     // live entries
+        uint8_t head = 0;      // ring index of the smallest live position
+        uint8_t first = 0;     // slots before it are holes
     };
+
+    uint32_t* ringPos(uint32_t h) const { return reinterpret_cast<uint32_t*>(base_ + size_t(h) * stride_); }
+    uint8_t* ringSlot(uint32_t h) const { return base_ + size_t(h) * stride_ + ringCap_ * 4; }
+    uint8_t* slotArr(uint32_t h) const { return base_ + size_t(h) * stride_ + ringCap_ * 5; }
 
     void squeeze(uint32_t h)
     {
         Meta& m = meta_[h];
-        uint32_t* sl = &slots_[size_t(h) * cap_];
-        const uint32_t* rp = &ringPos_[size_t(h) * ringCap_];
-        uint16_t* rs = &ringSlot_[size_t(h) * ringCap_];
-        const uint32_t smallest = rp[m.head];
-        m.smallest = smallest;
-        uint16_t moved[1024];
+        uint8_t* sl = slotArr(h);
+        uint8_t* rs = ringSlot(h);
         uint32_t j = 0;
         for (uint32_t i = m.first; i < m.len; ++i) {
-            const uint32_t v = sl[i];
-            if (v >= smallest) {
-                moved[i] = uint16_t(j);
-                sl[j++] = v;
+            const uint8_t r = sl[i];
+            if (r != kHole) {
+                rs[r] = uint8_t(j);
+                sl[j++] = r;
             }
         }
-        m.len = uint16_t(j);
+        m.len = uint8_t(j);
         m.first = 0;
-        uint32_t r = m.head;
-        for (uint32_t k = 0; k < m.count; ++k) {
-            rs[r] = moved[rs[r]];
-            r = r + 1 == depth_ ? 0 : r + 1;
-        }
     }
 
     uint32_t depth_;
     uint32_t cap_;
     uint32_t ringCap_;
-    std::unique_ptr<uint32_t[]> slots_;
-    std::unique_ptr<uint32_t[]> ringPos_;
-    std::unique_ptr<uint16_t[]> ringSlot_;
+    uint32_t stride_;
+    std::unique_ptr<uint8_t[]> mem_;
+    uint8_t* base_;
     std::vector<Meta> meta_;
 };
 
@@ -302,27 +297,32 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
     const uint32_t lim0 = std::min(maxLen_, remain);
     const bool wide = remain >= 24; // 8-byte loads up to 24 bytes stay inside
     uint32_t bd = 0;
-    const uint32_t* walk = chains_.row(h);
-    for (uint32_t r = first >> 4; r * 16 < len; ++r) {
-        const uint32_t* row = walk + r * 16;
-        const uint32_t j0 = r == (first >> 4) ? first & 15 : 0;
-        const uint32_t j1 = std::min<uint32_t>(16, len - r * 16);
+    const uint8_t* sl = chains_.walkSlots(h);
+    const uint32_t* rp = chains_.ring(h);
+    for (uint32_t r = first & ~15u; r < len; r += 16) {
+        const uint32_t j0 = r < first ? first & 15 : 0;
+        const uint32_t j1 = std::min<uint32_t>(16, len - r);
+        const uint8_t* row = sl + r;
         // A first pass marks the candidates that may beat the best length:
-        // not a pruned hole (below `low`), farther back than that length, and
-        // equal at the byte just past it. Every read stays inside the input:
-        // c < p and p + bl < size. A candidate passed over here cannot beat
-        // the best length even if a later one in the row raises it.
+        // not a hole, farther back than that length, and equal at the byte
+        // just past it. Every read stays inside the input: c < p and
+        // p + bl < size. A candidate passed over here cannot beat the best
+        // length even if a later one in the row raises it.
         const uint8_t want = cur[bl];
         uint32_t mask = 0;
+        uint32_t cs[16];
         for (uint32_t j = j0; j < j1; ++j) {
-            const uint32_t c = row[j];
-            const bool maybe = (c >= low) & (p - c > bl) & (data_[c + bl] == want);
+            const uint8_t k = row[j];
+            const bool live = k != Chains::kHole;
+            const uint32_t c = rp[live ? k : 0];
+            cs[j] = c;
+            const bool maybe = live & (p - c > bl) & (data_[c + bl] == want);
             mask |= uint32_t(maybe) << j;
         }
         while (mask != 0) {
             const uint32_t j = uint32_t(__builtin_ctz(mask));
             mask &= mask - 1;
-            const uint32_t c = row[j];
+            const uint32_t c = cs[j];
             const uint32_t d = p - c;
             const uint32_t lim = std::min(lim0, d);
             const uint8_t* src = data_ + c;
@@ -425,9 +425,9 @@ bool Encoder::encode(BitWriter& bw)
         }
         if (next < size_) {
             h = next == start + 1 ? h1 : hashAt(next);
-            chains_.prefetch(h);
+            chains_.prefetchMeta(h);
             if (next + 1 < size_)
-                chains_.prefetch(hashAt(next + 1));
+                chains_.prefetchMeta(hashAt(next + 1));
         }
         for (uint32_t i = 0; i < n; ++i)
             chains_.insert(hs[i], start + i);
