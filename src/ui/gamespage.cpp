@@ -218,6 +218,8 @@ void GamesPage::Build()
     auto* del = MakeButton(this, "Button_Igri_Udal", "Удалить");
     auto* search = MakeButton(this, "Button_Igri_Poisk", "Поиск");
     auto* print = MakeButton(this, "Button_Igri_Spisok", "Список");
+    for (QPushButton* b : {add, edit, del, search, print})
+        b->setMinimumWidth(130);
     for (QPushButton* b : {add, edit, del})
         buttons->addWidget(b);
     buttons->addSpacing(12);
