@@ -1,0 +1,291 @@
+#include "reportpreview.h"
+
+#include "cashdesk/reportoutput.h"
+#include "cashdesk/reportrender.h"
+#include "reportcharts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kirvo::ui {
+
+using namespace kirvo::cashdesk;
+
+namespace {
+
+// Pages laid out per step while the window is open.
+constexpr int kPagesPerStep = 20;
+
+} // namespace
+
+void InstallReportWindows()
+{
+    InstallChartPainter();
+    SetReportPreviewer([](Report& report) {
+        ReportPreview preview(report, QApplication::activeWindow());
+        preview.exec();
+    });
+}
+
+ReportPreview::ReportPreview(Report& report, QWidget* parent)
+    : QDialog(parent), layouter_(std::make_unique<ReportLayouter>(report))
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(report.title.isEmpty() ? report.name : report.title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(900, 1000);
+
+    auto* bar = new QHBoxLayout;
+    auto tool = [this, bar](const char* name, QStyle::StandardPixmap icon, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    auto* first = tool("Button_First", QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница"));
+    auto* prev = tool("Button_Prev", QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница"));
+    pageSpin_ = new QSpinBox(this);
+    pageSpin_->setObjectName(QStringLiteral("SpinEdit_Page"));
+    pageSpin_->setRange(1, 1);
+    bar->addWidget(pageSpin_);
+    pageTotal_ = new QLabel(this);
+    bar->addWidget(pageTotal_);
+    auto* next = tool("Button_Next", QStyle::SP_MediaSeekForward, QStringLiteral("Следующая страница"));
+    auto* last = tool("Button_Last", QStyle::SP_MediaSkipForward, QStringLiteral("Последняя страница"));
+    bar->addSpacing(16);
+    zoomBox_ = new QComboBox(this);
+    zoomBox_->setObjectName(QStringLiteral("ComboBox_Zoom"));
+    zoomBox_->addItem(QStringLiteral("По ширине"), 0.0);
+    zoomBox_->addItem(QStringLiteral("Страница целиком"), -1.0);
+    for (int z : {50, 75, 100, 150, 200, 300})
+        zoomBox_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
+    bar->addWidget(zoomBox_);
+    bar->addStretch(1);
+    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Печать"), this);
+    print->setObjectName(QStringLiteral("Button_Print"));
+    auto* pdf = new QPushButton(QStringLiteral("PDF"), this);
+    pdf->setObjectName(QStringLiteral("Button_Pdf"));
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("Button_Close"));
+    bar->addWidget(print);
+    bar->addWidget(pdf);
+    bar->addWidget(close);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    pageView_ = new QLabel;
+    pageView_->setObjectName(QStringLiteral("PageView"));
+    scroll_->setWidget(pageView_);
+    scroll_->setWidgetResizable(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll_, 1);
+
+    connect(first, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(prev, &QToolButton::clicked, this, [this] { showPage(page_ - 1); });
+    connect(next, &QToolButton::clicked, this, [this] { showPage(page_ + 1); });
+    connect(last, &QToolButton::clicked, this, [this] {
+        finishLayout();
+        showPage(pageCount() - 1);
+    });
+    connect(pageSpin_, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v - 1 != page_)
+            showPage(v - 1);
+    });
+    connect(zoomBox_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
+    connect(print, &QPushButton::clicked, this, &ReportPreview::printWithDialog);
+    connect(pdf, &QPushButton::clicked, this, &ReportPreview::saveWithDialog);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { showPage(page_ + 1); });
+    new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { showPage(page_ - 1); });
+    new QShortcut(QKeySequence::ZoomIn, this, [this] { setZoom(effectiveZoom() * 1.25); });
+    new QShortcut(QKeySequence::ZoomOut, this, [this] { setZoom(effectiveZoom() / 1.25); });
+
+    // The first page now, the rest a step at a time.
+    layouter_->layoutPages(1);
+    timer_ = new QTimer(this);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, &ReportPreview::continueLayout);
+    if (!layouter_->done())
+        timer_->start();
+    refresh();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::pageCount() const
+{
+    return layouter_->readyPages();
+}
+
+bool ReportPreview::layoutDone() const
+{
+    return layouter_->done();
+}
+
+const PreparedReport& ReportPreview::prepared() const
+{
+    return layouter_->result();
+}
+
+QString ReportPreview::layoutError() const
+{
+    return layouter_->error();
+}
+
+void ReportPreview::continueLayout()
+{
+    layouter_->layoutPages(kPagesPerStep);
+    if (layouter_->done())
+        timer_->stop();
+    const int n = std::max(1, pageCount());
+    pageSpin_->setMaximum(n);
+    pageTotal_->setText(layouter_->done() ? QStringLiteral("/ %1").arg(n) : QStringLiteral("/ %1 …").arg(n));
+}
+
+bool ReportPreview::finishLayout()
+{
+    const bool ok = layouter_->layoutAll();
+    timer_->stop();
+    continueLayout();
+    return ok;
+}
+
+double ReportPreview::effectiveZoom() const
+{
+    const PreparedReport& p = prepared();
+    if (zoom_ > 0 || p.pages.empty())
+        return zoom_ > 0 ? zoom_ : 1.0;
+    const QSizeF size = p.pages[size_t(std::clamp(page_, 0, int(p.pages.size()) - 1))].size;
+    const QSize room = scroll_->viewport()->size() - QSize(24, 24);
+    const double byWidth = room.width() / size.width();
+    if (zoom_ == 0)
+        return std::max(0.1, byWidth);
+    return std::max(0.1, std::min(byWidth, room.height() / size.height()));
+}
+
+void ReportPreview::showPage(int page)
+{
+    const int n = pageCount();
+    if (n == 0) {
+        refresh();
+        return;
+    }
+    page_ = std::clamp(page, 0, n - 1);
+    refresh();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    zoom_ = zoom > 0 ? std::clamp(zoom, 0.1, 8.0) : zoom;
+    refresh();
+}
+
+void ReportPreview::refresh()
+{
+    const int n = pageCount();
+    pageSpin_->blockSignals(true);
+    pageSpin_->setMaximum(std::max(1, n));
+    pageSpin_->setValue(page_ + 1);
+    pageSpin_->blockSignals(false);
+    pageTotal_->setText(layouter_->done() ? QStringLiteral("/ %1").arg(n) : QStringLiteral("/ %1 …").arg(n));
+    if (n == 0) {
+        pageView_->setText(layouter_->error());
+        pageView_->adjustSize();
+        return;
+    }
+    const double z = effectiveZoom() * devicePixelRatioF();
+    QImage image = RenderPageImage(prepared(), page_, z);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    pageView_->setPixmap(QPixmap::fromImage(image));
+    pageView_->adjustSize();
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (zoom_ <= 0)
+        refresh();
+}
+
+bool ReportPreview::savePdf(const QString& path, QString* error)
+{
+    if (!finishLayout()) {
+        if (error)
+            *error = layoutError();
+        return false;
+    }
+    return ExportPdf(prepared(), path, error);
+}
+
+void ReportPreview::saveWithDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), windowTitle() + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!savePdf(path, &error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+void ReportPreview::printWithDialog()
+{
+    if (!finishLayout())
+        return;
+    const PreparedReport& p = prepared();
+    if (p.pages.empty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(p.title);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(p.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, int(p.pages.size()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = 0, to = int(p.pages.size()) - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage() - 1;
+        to = std::min(to, printer.toPage() - 1);
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = page_;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Печать не удалась"));
+        return;
+    }
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            printer.setPageSize(QPageSize(p.pages[size_t(i)].size / kPixelsPerMm, QPageSize::Millimeter));
+            printer.newPage();
+        }
+        PaintPage(painter, p, i, printer.logicalDpiY());
+    }
+    painter.end();
+}
+
+} // namespace kirvo::ui

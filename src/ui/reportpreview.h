@@ -1,0 +1,68 @@
+#pragma once
+// The report preview window: pages, zoom, printing with the print dialog and
+// saving as PDF. The report is laid out a few pages at a time, so its first
+// page shows before a long report is done.
+//
+// Entry points:
+//   InstallReportWindows();      // once at start: the preview for
+//                                // cashdesk::OutputReport/PreviewReport and
+//                                // the Qt Charts painter for chart pages
+//   ReportPreview preview(report, parent); preview.exec();
+#include "cashdesk/reportlayout.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QComboBox;
+class QTimer;
+
+namespace kirvo::ui {
+
+void InstallReportWindows();
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // The report and its data sets must live as long as the window.
+    explicit ReportPreview(cashdesk::Report& report, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;              // pages laid out so far
+    bool layoutDone() const;
+    int currentPage() const { return page_; }
+    void showPage(int page);            // 0-based
+    // Zoom factor (1 = 100 %); 0 fits the page width, -1 the whole page.
+    void setZoom(double zoom);
+    double zoom() const { return zoom_; }
+    // Lays out the rest of the report now.
+    bool finishLayout();
+    const cashdesk::PreparedReport& prepared() const;
+    QString layoutError() const;
+
+    bool savePdf(const QString& path, QString* error = nullptr);
+    void printWithDialog();
+    void saveWithDialog();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void continueLayout();
+    void refresh();
+    double effectiveZoom() const;
+
+    std::unique_ptr<cashdesk::ReportLayouter> layouter_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* pageView_ = nullptr;
+    QSpinBox* pageSpin_ = nullptr;
+    QLabel* pageTotal_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QTimer* timer_ = nullptr;
+    int page_ = 0;
+    double zoom_ = 0;
+};
+
+} // namespace kirvo::ui
