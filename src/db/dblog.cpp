@@ -14,9 +14,10 @@ bool StoreServerLogEntry(DbLink& link, const QString& dataFolder, const records:
         return true;
     if (dataFolder.isEmpty())
         return false;
-    // The hook receives no context text (establishment, card holder, cash
-    // day, staff name); the file keeps the note, which is all there is.
-    const QByteArray text = records::ToCodePage1251(records::LogText(entry.table, QString(), entry.note));
+    // The same text the file branch of LogAction writes: the context
+    // (establishment, card holder, cash day, staff name) and the note.
+    const QByteArray text =
+        records::ToCodePage1251(records::LogText(entry.table, entry.context, entry.note));
     return records::AppendLogRecord(
         QDir(dataFolder).filePath(QString::fromLatin1(records::kLogFileName)), entry.time,
         entry.action, text);

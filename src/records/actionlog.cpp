@@ -202,7 +202,7 @@ void LogAction(int32_t action, int32_t table, int32_t recordId, const QString& n
     if (c.DbMode == 2) {
         if (c.serverInsert) {
             try {
-                c.serverInsert(LogEntry{t, action, table, recordId, note});
+                c.serverInsert(LogEntry{t, action, table, recordId, note, context});
             } catch (...) {
                 // the entry is lost
             }

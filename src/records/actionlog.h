@@ -26,6 +26,9 @@ struct LogEntry {
     int32_t table = 0;     // 0 = none
     int32_t recordId = 0;  // 0 = none
     QString note;          // empty = none
+    // The text standing for table code and record ID in log.k17 (not stored
+    // in LOG); a server hook that keeps the entry in the file uses it.
+    QString context;
 };
 
 struct ActionLogConfig {

@@ -5,6 +5,7 @@
 #include "db/dblog.h"
 #include "dbtestutil.h"
 #include "records/actionlog.h"
+#include "records/codepage.h"
 #include "records/datetime.h"
 
 #include <QDir>
@@ -366,6 +367,67 @@ TEST(DbLog, EntryForAnUnreachableServerGoesToTheFile)
     EXPECT_EQ(read.records[0].text, QByteArray(" - Game"));
     EXPECT_EQ(read.records[1].action, 2);
     EXPECT_EQ(read.records[1].text, QByteArray());
+}
+
+// An entry that the server cannot take is written to log.k17 with the same
+// text the file branch writes: the context and the note.
+TEST(DbLog, FallBackEntryHasTheFileBranchText)
+{
+    struct Case {
+        int action;
+        int table;
+        int recordId;
+        QString note;
+        QString context;
+    };
+    const Case cases[] = {
+        {1, 0, 0, {}, {}},
+        {20, 12, 7, {}, QStringLiteral("Зал 'Север' \"VIP\"")},
+        {29, 3, 15, {}, records::LogContextCardHolder(QStringLiteral("O'Brien"), "0042")},
+        {45, 11, 9, QStringLiteral("1 500,00"), records::LogContextCashDay(45000)},
+        {47, 11, 9, {}, records::LogContextCashDay(45000)},
+        {93, 6, 3, {}, QStringLiteral("Анна")},
+        {86, 9, 4, QStringLiteral("declined"), {}},   // table code without a context
+        {104, 0, 0, QStringLiteral("Game \"X\""), {}},
+        {71, 0, 0, QString(300, QChar(0x0416)), {}},  // cut to 255 bytes either way
+    };
+    const records::ActionLogConfig saved = records::CurrentActionLogConfig();
+    auto writeAll = [&](const QString& folder, DbLink* link) {
+        records::ActionLogConfig config;
+        config.dataFolder = folder;
+        config.CheckBox_VestiLog = true;
+        config.now = [] { return 45000.25; };
+        if (link) {
+            config.DbMode = kDbServer;
+            AttachActionLog(config, *link);
+        }
+        records::SetActionLogConfig(config);
+        for (const Case& c : cases)
+            records::LogAction(c.action, c.table, c.recordId, c.note, c.context);
+        records::SetActionLogConfig(saved);
+        QFile f(QDir(folder).filePath("log.k17"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    NumberedTexts texts;
+    QTemporaryDir fileDir;
+    QTemporaryDir serverDir;
+    const QByteArray fileBranch = writeAll(fileDir.path(), nullptr);
+
+    DbSettings s;
+    s.dbMode = kDbServer;
+    s.fileBD = "/nowhere/kirvo.fdb";
+    s.port = kDeadPort;
+    OrderedDialogs dialogs;
+    DbLink link(s, {}, &dialogs, nullptr);
+    const QByteArray fallBack = writeAll(serverDir.path(), &link);
+
+    EXPECT_EQ(dialogs.events, kLostServerEvents);  // asked once, then own files
+    const records::LogReadResult read = records::ReadLogRecords(fallBack);
+    ASSERT_EQ(read.records.size(), std::size(cases));
+    EXPECT_EQ(read.records[1].text, records::ToCodePage1251(QStringLiteral("Зал 'Север' \"VIP\"")));
+    EXPECT_EQ(read.records[2].text, QByteArray("O'Brien - 0042"));
+    EXPECT_EQ(fallBack.toHex(), fileBranch.toHex());
 }
 
 } // namespace
