@@ -112,6 +112,10 @@ public:
     FileExistsFn fileExists;
 
     records::GameCatalogue& games() { return games_; }
+    // The dialogs and the data folder may be set after the editor is made
+    // (the window builds its pages before the start-up finds the folder).
+    void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+    void setDataFolder(const QString& folder) { dataFolder_ = folder; }
 
     // "Добавить": checks, appends, logs 101. On a refused check the message
     // is shown and `focus` names the field.

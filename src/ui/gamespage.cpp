@@ -264,8 +264,15 @@ bool GamesPage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void GamesPage::Sync()
+{
+    editor_.setDialogs(station_.dialogs);
+    editor_.setDataFolder(station_.DataFolder);
+}
+
 void GamesPage::FillSettingsPage()
 {
+    Sync();
     Refill(-1);
 }
 
@@ -384,6 +391,7 @@ void GamesPage::RowChecked(qsizetype row, bool checked)
 
 void GamesPage::Button_Igri_DobavClick()
 {
+    Sync();
     const app::GameEditResult r = editor_.Add(FormValues());
     if (r.done)
         Refill(r.row);
@@ -392,6 +400,7 @@ void GamesPage::Button_Igri_DobavClick()
 
 void GamesPage::Button_Igri_KorrkClick()
 {
+    Sync();
     const app::GameEditResult r = editor_.Edit(SelectedRow(), FormValues());
     if (r.done)
         Refill(r.row);
@@ -400,6 +409,7 @@ void GamesPage::Button_Igri_KorrkClick()
 
 void GamesPage::Button_Igri_UdalClick()
 {
+    Sync();
     const app::GameEditResult r = editor_.Delete(SelectedRow());
     if (r.done)
         Refill(r.row);
@@ -407,6 +417,7 @@ void GamesPage::Button_Igri_UdalClick()
 
 void GamesPage::Button_Igri_PoiskClick()
 {
+    Sync();
     if (searching_ || !chooseFolder)
         return;
     const QString folder = chooseFolder(GetTextN(1347), editor_.SearchStartFolder()); // "Место поиска игр"
@@ -448,11 +459,13 @@ void GamesPage::PickFile(QLineEdit* field, int titleText, const QString& filter)
 
 void GamesPage::Button_PutEXEClick()
 {
+    Sync();
     PickFile(exe_, 1299, QStringLiteral("Game (*.exe);;All files (*)")); // "Открыть файл игры"
 }
 
 void GamesPage::Button_PutVideoClick()
 {
+    Sync();
     PickFile(video_, 1300, QStringLiteral("Video (*.avi *.mp4 *.mpg *.wmv);;All files (*)")); // "Открыть файл видео игры"
 }
 

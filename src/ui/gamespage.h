@@ -104,6 +104,9 @@ protected:
 
 private:
     void Build();
+    // Takes over the station's dialogs and data folder, which the start-up
+    // may set after the page is built.
+    void Sync();
     void Refill(qsizetype selectRow);
     void LoadRow(qsizetype row);
     void Focus(app::GameFormField field);

@@ -569,3 +569,23 @@ TEST_F(GamesPageTest, ScreenshotsInRussianAndEnglish)
     EXPECT_GT(QFileInfo(en).size(), 1000);
     ResetTextState();
 }
+
+TEST(GamesPageStartUp, DialogsAndDataFolderSetAfterThePageAreUsed)
+{
+    // The window builds its pages before the start-up finds the data folder.
+    app::Station station;
+    QWidget tab;
+    GamesPage page(&tab, station);
+    RecordingDialogs dialogs;
+    station.dialogs = &dialogs;
+    station.DataFolder = QStringLiteral("/srv/kirvo");
+    QString start;
+    page.openFile = [&](const QString&, const QString&, const QString& s) {
+        start = s;
+        return QString();
+    };
+    tab.findChild<QAbstractButton*>(QStringLiteral("Button_PutVideo"))->click();
+    EXPECT_EQ(start, QStringLiteral("/srv/kirvo"));
+    tab.findChild<QAbstractButton*>(QStringLiteral("Button_Igri_Dobav"))->click();
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
