@@ -1,0 +1,126 @@
+#pragma once
+// The six settings pages other than the games page: "Основные"
+// (TabSheet_NOsn), "Игровое окно" (TabSheet_NKlient), "Чек" (TabSheet_NChek),
+// "Дисконтные Карты" (TabSheet_NDK), "Администратор" (TabSheet_NAdm) and
+// "База Данных" (TabSheet_NBD).
+//
+// Entry points for the main window:
+//   SettingsPages pages(window.SettingsTabs(), station);  // builds the controls
+//   pages.Env().buildTextTable = ...;                     // hooks, see ApplyEnv
+//   pages.FillSettingsPage();      // entering the settings mode
+//   if (pages.ApplySettingsPage()) // "Применить" / the save button
+//       SaveSettings(...);
+// After ApplySettingsPage the window puts the result into effect
+// (LastApplyResult(), also sent with the signal applied()): hints, cursor,
+// timers, link bar items, the work lock, the status text 135 after a
+// language change; endProgramRequested() asks to end the program.
+//
+// Every control carries the object name of its setting; simple controls
+// (check boxes, spin boxes, line edits, radio groups) are bound to the
+// settings through the field table (records/settingsfields.h), spin boxes
+// take the ranges of app::SettingRanges(). Captions are the Russian ones;
+// the caption pass overwrites them by object name. The list views
+// (ListView_DK, ListView_DKS, ListView4, ListView_BD) are QTreeWidgets: a
+// column header is set with model()->setHeaderData(column, Qt::Horizontal,
+// text).
+#include "app/settingsapply.h"
+#include "records/settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QTabWidget;
+class QWidget;
+class QTreeWidget;
+
+namespace kirvo::app {
+struct Station;
+}
+namespace kirvo::db {
+struct DbSettings;
+}
+
+namespace kirvo::ui {
+
+class SettingsPages : public QObject {
+    Q_OBJECT
+public:
+    // Builds the controls inside the existing tab widgets of `tabs`.
+    SettingsPages(QTabWidget* tabs, app::Station& station, QObject* parent = nullptr);
+    ~SettingsPages() override;
+
+    // Copies the record into the controls (settings-mode entry).
+    void FillSettingsPage();
+    // Checks the pages and takes them over into the record (it does not
+    // write the file). False when a check failed: the notice was shown, the
+    // tab with the field is current and the field has the focus; also false
+    // when the operator chose to end the program.
+    bool ApplySettingsPage();
+    const app::ApplyResult& LastApplyResult() const { return lastResult_; }
+
+    // Hooks of applying (text table, templates, folder test, log). The
+    // dialogs, data folder and database link come from the station.
+    app::ApplyEnv& Env() { return env_; }
+    // The values the database link works with (kept in step with the record).
+    void SetDbSettings(db::DbSettings* d) { dbSettings_ = d; }
+    // The names of the video capture devices (default: the system's).
+    void SetCameraLister(std::function<QStringList()> lister) { cameraLister_ = std::move(lister); }
+
+    // The control of a setting or any named control of the pages.
+    QWidget* Control(const QString& objectName) const;
+    QTabWidget* Tabs() const { return tabs_; }
+    // The page values as the controls hold them now (a copy of the record).
+    records::Settings PageValues() const;
+    // The enable couplings of the pages, from the controls' state.
+    void UpdateEnabling();
+    // Names of the settings with a page letter that have no control bound.
+    QStringList UnboundSettings() const;
+
+signals:
+    void applied(const kirvo::app::ApplyResult& result);
+    void endProgramRequested();
+    // A list or the establishment changed the record outside applying.
+    void settingsChanged();
+
+private:
+    struct Binding;
+    void BuildMain(QWidget* tab);
+    void BuildGameWindow(QWidget* tab);
+    void BuildReceipt(QWidget* tab);
+    void BuildCards(QWidget* tab);
+    void BuildAdmin(QWidget* tab);
+    void BuildDatabase(QWidget* tab);
+    void Bind();
+    void Connect();
+    void ShowValues(const records::Settings& s);
+    void ReadValues(records::Settings& s) const;
+    void FillLists();
+    void FillEstablishments();
+    void FillCameras();
+    void ShowFontButton(const char* name, const records::TFon& f);
+    void ChooseFont(bool upper);
+    void ChooseColor(const char* name);
+    void ChooseFile(const char* editName, const QString& title, const QString& filter);
+    void ChooseFolder(const char* editName, const QString& title);
+    void ChoosePrinter(bool receipt);
+    void TestConnection();
+    void SwitchEstablishment();
+    void ShowPhotoLog();
+    void UpdateClearBD();
+
+    QTabWidget* tabs_;
+    app::Station& station_;
+    app::ApplyEnv env_;
+    db::DbSettings* dbSettings_ = nullptr;
+    std::function<QStringList()> cameraLister_;
+    QList<Binding>* bindings_;
+    // Values that have no simple control: the fonts and the printers.
+    records::Settings held_;
+    bool rememberedVestiLog_ = true;
+    app::ApplyResult lastResult_;
+};
+
+} // namespace kirvo::ui

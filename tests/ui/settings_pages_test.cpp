@@ -1,0 +1,368 @@
+#include "settingspages.h"
+
+#include "app/settingsapply.h"
+#include "app/station.h"
+#include "captions.h"
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "records/settingsfields.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace kirvo;
+using records::Settings;
+
+namespace {
+
+// The settings tabs as the main window has them, with the six pages built
+// inside, over a station with its own data folder.
+struct PagesFixture {
+    explicit PagesFixture(const QString& dataFolder, const Settings& s = Settings())
+    {
+        station.DataFolder = dataFolder;
+        station.Settings = s;
+        station.dialogs = &dialogs;
+        tabs = std::make_unique<QTabWidget>();
+        tabs->setObjectName(QStringLiteral("PageControl_Nastr"));
+        const char* names[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
+                               "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
+        const char* captions[] = {"Основные", "Игровое окно", "Чек", "Игры", "Дисконтные Карты", "Администратор",
+                                  "База Данных"};
+        for (int i = 0; i < 7; ++i) {
+            auto* w = new QWidget;
+            w->setObjectName(QString::fromLatin1(names[i]));
+            tabs->addTab(w, QString::fromUtf8(captions[i]));
+        }
+        pages = std::make_unique<ui::SettingsPages>(tabs.get(), station);
+        pages->SetCameraLister([] { return QStringList{QStringLiteral("USB Camera"), QStringLiteral("Webcam 2")}; });
+        pages->Env().logAction = [this](int a) { logged.append(a); };
+        pages->Env().updateLogConfig = [](const Settings&) {};
+    }
+    template <typename W>
+    W* C(const char* name) const
+    {
+        W* w = tabs->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    app::Station station;
+    RecordingDialogs dialogs;
+    QList<int> logged;
+    std::unique_ptr<QTabWidget> tabs;
+    std::unique_ptr<ui::SettingsPages> pages;
+};
+
+Settings ValidSettings()
+{
+    Settings s;
+    s.Edit_Name_Zavd = QStringLiteral("Зал игр");
+    s.Edit_Adr_Zavd = QStringLiteral("ул. Ленина, 1");
+    return s;
+}
+
+bool SameValue(const records::FieldDesc& d, const Settings& a, const Settings& b)
+{
+    const records::FieldValue x = d.get(a), y = d.get(b);
+    return x.i == y.i && x.s == y.s && (x.f == y.f || (x.f != x.f && y.f != y.f));
+}
+
+} // namespace
+
+TEST(SettingsPages, EverySettingOfThePagesHasItsControl)
+{
+    QTemporaryDir dir;
+    PagesFixture f(dir.path());
+    EXPECT_TRUE(f.pages->UnboundSettings().isEmpty()) << f.pages->UnboundSettings().join(u',').toStdString();
+    // Spin boxes carry the ranges of the pages.
+    for (const app::SettingRange& r : app::SettingRanges()) {
+        if (auto* s = f.tabs->findChild<QSpinBox*>(QString::fromLatin1(r.name))) {
+            EXPECT_EQ(s->minimum(), r.min) << r.name;
+            EXPECT_EQ(s->maximum(), r.max) << r.name;
+        } else {
+            auto* sl = f.C<QAbstractSlider>(r.name);
+            ASSERT_NE(sl, nullptr);
+            EXPECT_EQ(sl->minimum(), r.min);
+            EXPECT_EQ(sl->maximum(), r.max);
+        }
+    }
+    // Text fields stop at the stored length.
+    EXPECT_EQ(f.C<QLineEdit>("Edit_IPServer")->maxLength(), 19);
+    EXPECT_EQ(f.C<QLineEdit>("Edit_KodVal")->maxLength(), 4);
+}
+
+// Fill, change every control, apply, save, load as at the next start, fill
+// again: every value is as it was left.
+TEST(SettingsPages, RoundTripKeepsEveryValue)
+{
+    QTemporaryDir dir;
+    const QString media = dir.filePath(QStringLiteral("media"));
+    QDir().mkpath(media);
+    Settings start = ValidSettings();
+    start.NarSkidList.append({0, 1000, 5, 0});
+    start.StaffList.append({0, QStringLiteral("Иванов"), QStringLiteral("123"), false});
+    PagesFixture f(dir.path(), start);
+    f.pages->FillSettingsPage();
+    const Settings filled = f.pages->PageValues();
+
+    // Every simple control gets another value than the one it shows.
+    int changed = 0;
+    for (QCheckBox* c : f.tabs->findChildren<QCheckBox*>())
+        if (records::FindSettingsField(c->objectName())) {
+            c->setChecked(!c->isChecked());
+            ++changed;
+        }
+    for (QSpinBox* s : f.tabs->findChildren<QSpinBox*>())
+        if (records::FindSettingsField(s->objectName())) {
+            s->setValue(s->value() == s->minimum() + 1 ? s->minimum() + 2 : s->minimum() + 1);
+            ++changed;
+        }
+    for (QLineEdit* e : f.tabs->findChildren<QLineEdit*>())
+        if (const records::FieldDesc* d = records::FindSettingsField(e->objectName())) {
+            e->setText(QStringLiteral("%1 т'екст").arg(d->number).left(e->maxLength()));
+            ++changed;
+        }
+    // Values the rules keep: passwords of digits, existing folders, a
+    // recipient address, names that pass the checks, no template files.
+    for (const char* pw : {"PasEdit_ParolN", "PasEdit_ParolZ", "Password_ParolZapIgr", "Password_ParolZakProg",
+                           "Password_ParolZakDen"})
+        f.C<QLineEdit>(pw)->setText(QStringLiteral("4711"));
+    f.C<QLineEdit>("Edit_PapFonMuzk")->setText(media);
+    f.C<QLineEdit>("Edit_ZapReklVideoS")->setText(media);
+    f.C<QLineEdit>("Edit_OtprMail")->setText(QStringLiteral("boss@example.org"));
+    f.C<QLineEdit>("Edit_Name_Zavd")->setText(QStringLiteral("Зал Север"));
+    f.C<QLineEdit>("Edit_Adr_Zavd")->setText(QStringLiteral("пр. Мира, 10"));
+    f.C<QLineEdit>("EditF_Chek")->clear();
+    f.C<QLineEdit>("EditF_ZK")->clear();
+    f.C<QCheckBox>("CheckBox_FotoBD")->setChecked(false);     // needs the server database
+    f.C<QCheckBox>("CheckBox_ZaprRabProg")->setChecked(false);
+    f.C<QSpinBox>("SpinEdit_NNomCheta")->setValue(f.C<QSpinBox>("SpinEdit_NomCheta")->value());
+    // Radio groups: another button; combo boxes: another item; the slider.
+    f.C<QRadioButton>("RadioBox4")->setChecked(true);
+    f.C<QRadioButton>("RadioBox_PoluSoob2")->setChecked(true);
+    f.C<QRadioButton>("RadioBox_SkidDK2")->setChecked(true);
+    f.C<QRadioButton>("RadioBox_SbosNarDK2")->setChecked(true);
+    f.C<QRadioButton>("RadioBox_FotoLog1")->setChecked(true);
+    f.C<QRadioButton>("RadioBox_ZK1")->setChecked(true);
+    f.C<QRadioButton>("Radio_VibFisReg1")->setChecked(true);
+    f.C<QRadioButton>("Radio_MetodOtbrVD1")->setChecked(true);
+    f.C<QRadioButton>("Radio_ProizvOpl1")->setChecked(true);
+    f.C<QRadioButton>("Radio_AutoLisIgrN1")->setChecked(true);
+    f.C<QComboBox>("OfficeComboBox_lang")->setCurrentIndex(1);
+    f.C<QComboBox>("ComboBox_FotoLogKamera")->setCurrentIndex(1);
+    f.C<QFontComboBox>("FontComboBox_ShriftOtch")->setCurrentIndex(2);
+    f.C<QAbstractSlider>("TrackEdit_FotoLogChustv")->setValue(3700);
+    f.C<QPushButton>("Color_FonVDv")->setProperty("kirvoColor", 0x123456);
+    f.C<QGroupBox>("Panel_IspDanAdm")->setChecked(true);
+    EXPECT_GT(changed, 120);
+
+    Settings expected = f.pages->PageValues();
+    int differs = 0;
+    for (const records::FieldDesc& d : records::SettingsFields())
+        differs += d.page != '-' && !SameValue(d, filled, expected);
+    EXPECT_GT(differs, 130);
+    // What the rules make of the values: the registrar switched on clears
+    // the copies; texts are cleaned.
+    expected.SpinEdit_KolCopChek = 0;
+    // Reading the file raises font sizes below 10 to 10.
+    expected.FontUpper.Si = std::max(expected.FontUpper.Si, 10);
+    expected.FontLower.Si = std::max(expected.FontLower.Si, 10);
+    for (QString* t : {&expected.Edit_Name_Firm, &expected.Edit_INN_Zavd, &expected.Edit31, &expected.Edit32,
+                       &expected.Edit33, &expected.Edit34, &expected.Edit35, &expected.Edit36})
+        t->remove(u'\'');
+
+    ASSERT_TRUE(f.pages->ApplySettingsPage()) << f.dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    records::SettingsEnv env;
+    env.dataFolder = dir.path();
+    QString error;
+    ASSERT_TRUE(records::SaveSettings(f.station.Settings, env, false, false, &error)) << error.toStdString();
+
+    Settings loaded = ValidSettings();
+    ASSERT_EQ(records::LoadSettings(loaded, env).state, records::SettingsFileState::Read);
+    PagesFixture g(dir.path(), loaded);
+    g.pages->FillSettingsPage();
+    const Settings shown = g.pages->PageValues();
+    QStringList lost;
+    for (const records::FieldDesc& d : records::SettingsFields())
+        if (d.page != '-' && !SameValue(d, expected, shown))
+            lost << QString::fromLatin1(d.name);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(u',').toStdString();
+}
+
+TEST(SettingsPages, FailedCheckShowsItsNoticeAndFocusesTheField)
+{
+    QTemporaryDir dir;
+    PagesFixture f(dir.path(), ValidSettings());
+    f.tabs->resize(1200, 700);
+    f.tabs->show();
+    QApplication::setActiveWindow(f.tabs.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.tabs.get()));
+    f.pages->FillSettingsPage();
+    f.tabs->setCurrentIndex(5);
+
+    f.C<QLineEdit>("Edit_Name_Zavd")->setText(QStringLiteral(" ab "));
+    f.C<QCheckBox>("IspolZvuk")->setChecked(false);
+    EXPECT_FALSE(f.pages->ApplySettingsPage());
+    EXPECT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.tabs->currentIndex(), 0);
+    EXPECT_TRUE(f.C<QLineEdit>("Edit_Name_Zavd")->hasFocus());
+    EXPECT_EQ(f.station.Settings.IspolZvuk, 1);
+
+    f.C<QLineEdit>("Edit_Name_Zavd")->setText(QStringLiteral("Зал игр"));
+    f.C<QLineEdit>("Edit_Adr_Zavd")->setText(QStringLiteral("ул. 1"));
+    f.tabs->setCurrentIndex(6);
+    EXPECT_FALSE(f.pages->ApplySettingsPage());
+    EXPECT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.tabs->currentIndex(), 0);
+    EXPECT_TRUE(f.C<QLineEdit>("Edit_Adr_Zavd")->hasFocus());
+
+    // Once both are right, the rules' results are shown on the pages.
+    f.C<QLineEdit>("Edit_Adr_Zavd")->setText(QStringLiteral("ул. Ленина, 1"));
+    f.C<QCheckBox>("CheckBox_ParolN")->setChecked(true);
+    f.C<QLineEdit>("PasEdit_ParolN")->setText(QStringLiteral("ab"));
+    f.C<QRadioButton>("RadioBox_SkidDK2")->setChecked(true);
+    EXPECT_TRUE(f.pages->ApplySettingsPage());
+    EXPECT_EQ(f.station.Settings.IspolZvuk, 0);
+    EXPECT_FALSE(f.C<QCheckBox>("CheckBox_ParolN")->isChecked());
+    EXPECT_TRUE(f.C<QRadioButton>("RadioBox_SkidDK1")->isChecked());
+}
+
+TEST(SettingsPages, AStoredChoiceWithoutAButtonIsKept)
+{
+    QTemporaryDir dir;
+    Settings s = ValidSettings();
+    s.Radio_ProizvOpl = 7;
+    PagesFixture f(dir.path(), s);
+    f.pages->FillSettingsPage();
+    for (const char* n : {"Radio_ProizvOpl0", "Radio_ProizvOpl1", "Radio_ProizvOpl2"})
+        EXPECT_FALSE(f.C<QRadioButton>(n)->isChecked());
+    ASSERT_TRUE(f.pages->ApplySettingsPage());
+    EXPECT_EQ(f.station.Settings.Radio_ProizvOpl, 7);
+}
+
+TEST(SettingsPages, StaffAccessShowsTickedOnlyWithStaff)
+{
+    QTemporaryDir dir;
+    Settings s = ValidSettings();
+    s.Panel_IspDanAdm = 1;
+    PagesFixture f(dir.path(), s);
+    f.pages->FillSettingsPage();
+    EXPECT_FALSE(f.C<QGroupBox>("Panel_IspDanAdm")->isChecked());
+    f.station.Settings.StaffList.append({0, QStringLiteral("Петров"), QStringLiteral("1"), false});
+    f.pages->FillSettingsPage();
+    EXPECT_TRUE(f.C<QGroupBox>("Panel_IspDanAdm")->isChecked());
+}
+
+TEST(SettingsPages, EnableCouplings)
+{
+    QTemporaryDir dir;
+    PagesFixture f(dir.path(), ValidSettings());
+    f.pages->FillSettingsPage();
+    auto check = [&](const char* n, bool on) { f.C<QAbstractButton>(n)->setChecked(on); };
+    auto enabled = [&](const char* n) { return f.C<QWidget>(n)->isEnabled(); };
+    struct Case {
+        std::vector<std::pair<const char*, bool>> set;
+        const char* target;
+        bool expect;
+    } cases[] = {
+        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl1", true}}, "Check_IgrpoDK", true},
+        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl0", true}}, "Check_IgrpoDK", false},
+        {{{"CheckBox_IspDK", false}, {"Radio_ProizvOpl1", true}}, "Check_IgrpoDK", false},
+        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl1", true}, {"Check_IgrpoDK", true}}, "Check_ZapIgrMenAvans", true},
+        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl2", true}, {"Check_IgrpoDK", true}}, "Check_ZapIgrMenAvans", false},
+        {{{"CheckBox_IspDK", false}}, "CheckBox_AutEntrDK", false},
+        {{{"CheckBox_IspDK", true}}, "CheckBox_AutEntrDK", true},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}}, "ListView_DKS", true},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK1", true}}, "CheckBox_SbosAutoNarDK", false},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", true}}, "RadioBox_SbosNarDK2", true},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", false}}, "RadioBox_SbosNarDK2", false},
+        {{{"RadioBox_Seti", true}}, "Edit_IPServer", true},
+        {{{"RadioBox_Local", true}}, "Edit_IPServer", false},
+        {{{"RadioBox_Local", true}}, "CheckBox_LogSvoi", false},
+        {{{"RadioBox_Seti", true}, {"CheckBox_IspDK", true}}, "Check_RabAntiKafe", true},
+        {{{"RadioBox_Seti", true}, {"CheckBox_IspDK", false}}, "CheckBox_EdinBDDK", false},
+        {{{"CheckBox_VestiLog", false}}, "CheckBox_VestiFotoLog", false},
+        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", false}}, "RadioBox_FotoLog1", false},
+        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog0", true}}, "SpinEdit_FotoLogTimer", false},
+        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog1", true}}, "TrackEdit_FotoLogChustv", true},
+        {{{"Check_ProizZV", true}}, "Edit_ProizZVs", true},
+        {{{"Check_ProizZV", false}}, "Button_ProizZVm", false},
+        {{{"CheckBox_ParolZ", true}}, "PasEdit_ParolZ", true},
+        {{{"CheckBox_ParolZakDen", false}}, "Password_ParolZakDen", false},
+        {{{"RadioBox_ZK2", true}}, "EditF_ZK", true},
+        {{{"RadioBox_ZK1", true}}, "Button_Fail_ZK", false},
+        {{{"Check_Kol_SchetB", false}}, "SpinEdit_Kol_Schet", false},
+        {{{"CheckBox_NNomChetaB", true}}, "SpinEdit_NNomCheta", true},
+        {{{"Check_KolDnNew", false}}, "Label_KolDnNew", false},
+        {{{"Check_KolHit", true}}, "Spin_KolHitI", true},
+        {{{"Check_IspFonIzobr", false}}, "Check_IspFonIzobrM", false},
+        {{{"Check_IspFonMuzk", true}}, "Button_PapFonMuzk", true},
+        {{{"Check_AutVihRP", true}}, "SpinEdit_AutVihRPI", false},   // identification is off
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, on] : c.set)
+            check(name, on);
+        EXPECT_EQ(enabled(c.target), c.expect) << c.target << " after " << c.set.front().first;
+    }
+    f.C<QGroupBox>("Panel_IspDanAdm")->setChecked(true);
+    check("Check_AutVihRP", true);
+    EXPECT_TRUE(enabled("SpinEdit_AutVihRPI"));
+}
+
+// Pictures of every page in Russian and in English, for people to look at:
+// <build>/screenshots/settings_<tab>_<lang>.png.
+TEST(SettingsPages, Screenshots)
+{
+    QTemporaryDir dir;
+    Settings s = ValidSettings();
+    s.NarSkidList = {{0, 1000, 5, 0}, {0, 5000, 10, 0}};
+    s.CardHolderList.append(records::AListKlSkid());
+    s.CardHolderList[0].FIO = QStringLiteral("Сидоров Сидор");
+    s.CardHolderList[0].Kod = QStringLiteral("1234567");
+    s.CardHolderList[0].DatS = 46000.5;
+    s.CardHolderList[0].Skidka = 5;
+    s.CardHolderList[0].Avans = 250;
+    s.StaffList.append({0, QStringLiteral("Иванов И.И."), QStringLiteral("12345"), false});
+    s.CheckBox_IspDK = 1;
+    PagesFixture f(dir.path(), s);
+    f.tabs->resize(1200, 700);
+    f.tabs->show();
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(out);
+    const char* tabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", nullptr,
+                          "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
+    for (int lang : {0, 1}) {
+        ui::WindowCaptions captions(f.tabs.get());
+        QString file;
+        BuildTextTable(lang, file, dir.path(), f.dialogs, &captions);
+        f.station.Settings.LanguageIndex = uint8_t(lang);
+        f.pages->FillSettingsPage();
+        for (int i = 0; i < 7; ++i) {
+            if (!tabs[i])
+                continue;
+            f.tabs->setCurrentIndex(i);
+            QTest::qWait(20);
+            const QString path = QStringLiteral("%1/settings_%2_%3.png")
+                                     .arg(out, QString::fromLatin1(tabs[i]), lang ? QStringLiteral("en") : QStringLiteral("ru"));
+            EXPECT_TRUE(f.tabs->grab().save(path)) << path.toStdString();
+        }
+    }
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join(u'|').toStdString();
+    ResetTextState();
+}
