@@ -1,0 +1,503 @@
+#include "gamesession.h"
+
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+
+namespace kirvo::kiosk {
+
+namespace {
+
+bool ProgramFileMissing(const QString& putExe)
+{
+    return records::IsExecutablePath(putExe) && !QFileInfo::exists(putExe);
+}
+
+bool IsWindowsProgram(const QString& path)
+{
+    const QString tail = path.right(4);
+    return tail == QLatin1String(".exe") || tail == QLatin1String(".com") || tail == QLatin1String(".bat");
+}
+
+} // namespace
+
+QString ResolveWindowsRunner(const QString& configured)
+{
+    if (!configured.trimmed().isEmpty())
+        return configured.trimmed();
+    return QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty() ? QString() : QStringLiteral("wine");
+}
+
+LaunchCommand MakeLaunchCommand(const QString& putExe, const QString& windowsRunner)
+{
+    LaunchCommand c;
+    const QString path = putExe;
+    c.executable = records::IsExecutablePath(path);
+    const QFileInfo fi(path);
+    c.folder = fi.absolutePath();
+    if (c.executable) {
+        c.runningName = platform::FileNameOfPath(path);
+        if (IsWindowsProgram(path)) {
+            const QStringList runner = QProcess::splitCommand(windowsRunner);
+            if (!runner.isEmpty()) {
+                c.program = runner.first();
+                c.args = runner.mid(1);
+                c.args.append(fi.absoluteFilePath());
+            }
+        } else {
+            c.program = fi.absoluteFilePath();
+        }
+    } else {
+        // Documents, links and the like open with the desktop's program.
+        c.runningName = path;
+        c.program = QStringLiteral("xdg-open");
+        c.args = QStringList{path};
+        if (!QFileInfo(c.folder).isDir())
+            c.folder = QDir::homePath();
+    }
+    return c;
+}
+
+int64_t FindGameProcess(const QList<platform::ProcessInfo>& all, const QString& runningName)
+{
+    if (runningName.isEmpty())
+        return 0;
+    QString alt = runningName;
+    alt.replace(QStringLiteral("_DirectToRift.exe"), QStringLiteral(".exe"), Qt::CaseInsensitive);
+    for (const platform::ProcessInfo& p : all) {
+        if (p.zombie)
+            continue;
+        if (p.name == runningName || p.name == alt || p.exeName == runningName || p.exeName == alt)
+            return p.pid;
+    }
+    return 0;
+}
+
+QList<int64_t> ProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name, int64_t ownPid)
+{
+    QList<int64_t> out;
+    if (name.isEmpty())
+        return out;
+    for (const platform::ProcessInfo& p : all) {
+        if (p.pid == ownPid || p.zombie)
+            continue;
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0 || p.exeName.compare(name, Qt::CaseInsensitive) == 0)
+            out.append(p.pid);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+GameSession::GameSession(app::Station& station, platform::ProcessControl& processes, SessionHooks hooks,
+                         SessionTimers timers, QObject* parent)
+    : QObject(parent)
+    , st_(station)
+    , proc_(processes)
+    , hooks_(std::move(hooks))
+{
+    const bool ownActiv = timers.Timer_ActivGlForm == nullptr;
+    t_.TimerZapuskIgr = Own(timers.TimerZapuskIgr, "TimerZapuskIgr", 300, true);
+    t_.TimerZakrIgr = Own(timers.TimerZakrIgr, "TimerZakrIgr", 1000, true);
+    t_.TimerProvZapIgra = Own(timers.TimerProvZapIgra, "TimerProvZapIgra", 1000, false);
+    t_.Timer_NeZapIgr = Own(timers.Timer_NeZapIgr, "Timer_NeZapIgr", 15000, true);
+    t_.Timer_ActivGlForm = Own(timers.Timer_ActivGlForm, "Timer_ActivGlForm", 500, true);
+    // The delay, the closing timer and the hot-key block each fire once.
+    t_.TimerZapuskIgr->setSingleShot(true);
+    t_.TimerZakrIgr->setSingleShot(true);
+    t_.Timer_NeZapIgr->setSingleShot(true);
+    connect(t_.TimerZapuskIgr, &QTimer::timeout, this, &GameSession::StartProgram);
+    connect(t_.TimerZakrIgr, &QTimer::timeout, this, [this] { CloseRunningGame(false); });
+    connect(t_.TimerProvZapIgra, &QTimer::timeout, this, &GameSession::SupervisionCheck);
+    if (ownActiv) {
+        connect(t_.Timer_ActivGlForm, &QTimer::timeout, this, [this] {
+            t_.Timer_ActivGlForm->stop();
+            if (hooks_.bringToFront)
+                hooks_.bringToFront();
+        });
+    }
+    if (!t_.TimerProvZapIgra->isActive())
+        t_.TimerProvZapIgra->start();
+}
+
+GameSession::~GameSession() = default;
+
+QTimer* GameSession::Own(QTimer* given, const char* name, int interval, bool singleShot)
+{
+    if (given)
+        return given;
+    auto* t = new QTimer(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    t->setSingleShot(singleShot);
+    return t;
+}
+
+QTimer* GameSession::timer(const char* name) const
+{
+    const QString n = QString::fromLatin1(name);
+    for (QTimer* t : {t_.TimerZapuskIgr, t_.TimerZakrIgr, t_.TimerProvZapIgra, t_.Timer_NeZapIgr, t_.Timer_ActivGlForm})
+        if (t->objectName() == n)
+            return t;
+    return nullptr;
+}
+
+records::AListIgri* GameSession::CurrentGame() const
+{
+    if (!current_)
+        return nullptr;
+    for (const auto& e : st_.Games.entries())
+        if (e.get() == current_)
+            return current_;
+    return nullptr;
+}
+
+int GameSession::PaymentTiming() const
+{
+    return st_.Settings.Radio_ProizvOpl;
+}
+
+QString GameSession::PaymentMissingText()
+{
+    return QStringLiteral("Оплата игры на этой станции пока не подключена. Игру можно запустить только "
+                          "с настройкой оплаты «не производить».");
+}
+
+double GameSession::Now() const
+{
+    return hooks_.now ? hooks_.now() : ServerNow();
+}
+
+void GameSession::Log(int action, const QString& note)
+{
+    if (hooks_.logAction)
+        hooks_.logAction(action, note);
+    else
+        records::LogAction(action, 0, 0, note);
+}
+
+void GameSession::SaveHistory()
+{
+    records::HistoryOptions o;
+    o.DbMode = st_.Settings.DbMode;
+    o.CheckBox_IstorZakz = st_.Settings.CheckBox_IstorZakz != 0;
+    o.SpinEdit_IstorZakz = st_.Settings.SpinEdit_IstorZakz;
+    records::SaveHistory(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta);
+}
+
+bool GameSession::DecidePriceAndPay(records::AListIgri& g)
+{
+    // The price: time or game, the choice when both apply.
+    AmountDue = 0;
+    if (g.VremIgr > 0 && g.CenaIgri <= 0.01) {
+        PriceMode = int32_t(PriceModeValue::Time);
+        AmountDue = g.CenaVrem;
+    } else {
+        PriceMode = int32_t(PriceModeValue::Game);
+        AmountDue = g.CenaIgri;
+    }
+    if (g.VremIgr > 0 && g.CenaVrem >= 0.01 && g.CenaIgri >= 0.01) {
+        PriceMode = int32_t(PriceModeValue::Undecided);
+        AmountDue = -1;
+        if (hooks_.choosePrice)
+            hooks_.choosePrice();
+        else if (st_.dialogs)
+            st_.dialogs->ShowMsg(PaymentMissingText());
+        if (AmountDue < 0)
+            return false;
+    }
+    paidOrder_ = nullptr;
+    const int timing = PaymentTiming();
+    // Without the payment routine nothing that costs money may start: the
+    // game would run unpaid.
+    if (timing != 2 && !hooks_.pay && AmountDue >= 0.01) {
+        if (st_.dialogs)
+            st_.dialogs->ShowMsg(PaymentMissingText());
+        return false;
+    }
+    if (timing == 1 && AmountDue >= 0) {
+        const size_t before = st_.History.OrderHistory.size();
+        if (hooks_.pay && !hooks_.pay())
+            return false;
+        g.Oplach += AmountDue;
+        if (st_.History.OrderHistory.size() > before)
+            paidOrder_ = st_.History.OrderHistory.back().get();
+        SaveHistory();
+    }
+    return true;
+}
+
+void GameSession::CountLaunch(records::AListIgri& g)
+{
+    g.DT_PosIgr = Now();
+    ++g.KolZap;
+    records::SaveGameCatalogue(st_.DataFolder, st_.Games, st_.dialogs);
+}
+
+void GameSession::ArmStart(int intervalMs)
+{
+    lastStartInterval_ = intervalMs;
+    t_.TimerZapuskIgr->setInterval(intervalMs);
+    t_.TimerZapuskIgr->start();
+}
+
+bool GameSession::StartDecision(records::AListIgri& g)
+{
+    if (st_.Settings.CheckBox_ParolZapIgr && hooks_.startPasswordRefuses && hooks_.startPasswordRefuses())
+        return false;
+    current_ = &g;
+    currentName_ = g.Name;
+    if (ProgramFileMissing(g.PutEXE))
+        return false;
+    if (!DecidePriceAndPay(g))
+        return false;
+    CountLaunch(g);
+    ArmStart(g.VremZad > 0 ? g.VremZad * 1000 : 500);
+    return true;
+}
+
+bool GameSession::HotKeyStart(int k)
+{
+    if (hooks_.inGameWindowMode && !hooks_.inGameWindowMode())
+        return false;
+    if (t_.Timer_NeZapIgr->isActive())
+        return false;
+    records::AListIgri* found = nullptr;
+    for (qsizetype i = 0; i < st_.Games.size() && !found; ++i) {
+        records::AListIgri& e = st_.Games.at(i);
+        // A missing program file anywhere before the match stops every key.
+        if (ProgramFileMissing(e.PutEXE))
+            return false;
+        if (e.Ispolz && e.GorKlv == k)
+            found = &e;
+    }
+    if (!found)
+        return false;
+    if (st_.Settings.CheckBox_ParolZapIgr && hooks_.startPasswordRefuses && hooks_.startPasswordRefuses())
+        return false;
+    current_ = found;
+    currentName_ = found->Name;
+    if (!DecidePriceAndPay(*found))
+        return false;
+    CountLaunch(*found);
+    ArmStart(found->VremZad > 0 ? found->VremZad * 1000 : 500);
+    t_.Timer_NeZapIgr->setInterval(lastStartInterval_ + 15000);
+    t_.Timer_NeZapIgr->start();
+    return true;
+}
+
+bool GameSession::TestStart(records::AListIgri& g)
+{
+    if (ProgramFileMissing(g.PutEXE))
+        return false;
+    current_ = &g;
+    currentName_ = g.Name;
+    PriceMode = g.VremIgr < 1 ? int32_t(PriceModeValue::Game) : int32_t(PriceModeValue::Time);
+    AmountDue = 0;
+    paidOrder_ = nullptr;
+    ArmStart(g.VremZad < 1 ? 100 : g.VremZad * 1000);
+    return true;
+}
+
+void GameSession::StartProgram()
+{
+    t_.TimerZapuskIgr->stop();
+    records::AListIgri* g = CurrentGame();
+    if (!g)
+        return;
+    records::Settings& s = st_.Settings;
+    // 1. The music stops.
+    if (hooks_.stopMusic)
+        hooks_.stopMusic();
+    // 2. Mail notice.
+    if (s.Check_OtprMailZI) {
+        if (s.Edit_PNLogin.isEmpty() || s.PasswordEdit_PNParol.isEmpty() || s.Edit_PNEmail.isEmpty()
+            || s.Edit_PNHost.isEmpty()) {
+            s.Check_OtprMailZI = 0;
+        } else if (s.Edit_OtprMail.size() > 5 && hooks_.sendMail) {
+            const QString text = GetTextN(1309) + QStringLiteral(" - ") + g->Name;
+            hooks_.sendMail(text, text, s.Edit_OtprMail);
+        }
+    }
+    // 3. Screen recording.
+    if (s.Check_ProizZV && hooks_.startRecorder) {
+        QString folder = s.Edit_ProizZVs;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        hooks_.startRecorder(folder + FileStamp(Now()) + QStringLiteral(".avi"));
+    }
+    // 4. The end of the game: a game at the price of time closes after its
+    // play time; every game is supervised each second.
+    if (PriceMode == int32_t(PriceModeValue::Time) && g->VremIgr > 0) {
+        t_.TimerZakrIgr->setSingleShot(true);
+        t_.TimerZakrIgr->setInterval(g->VremIgr * 1000);
+        t_.TimerZakrIgr->start();
+    } else {
+        t_.TimerZakrIgr->stop();
+    }
+    t_.TimerProvZapIgra->start();
+    // 5.-6.
+    if (hooks_.pauseTileVideos)
+        hooks_.pauseTileVideos();
+    Log(104, g->Name);
+    // 8. The game may cover the window.
+    if (hooks_.setStayOnTop)
+        hooks_.setStayOnTop(false);
+    // 9.-10.
+    GameStartTime = Now();
+    const LaunchCommand cmd = MakeLaunchCommand(g->PutEXE, ResolveWindowsRunner(st_.Config.WindowsLauncher));
+    RunningProgram = cmd.runningName;
+    lastStartExecutable_ = cmd.executable;
+    const int64_t pid = proc_.Start(cmd.program, cmd.args, cmd.folder);
+    if (pid > 0)
+        leaders_.insert(pid);
+    emit programStarted(qint64(pid));
+}
+
+bool GameSession::ListProcesses(QList<platform::ProcessInfo>* all)
+{
+    return proc_.List(all);
+}
+
+bool GameSession::GameAlive(const QList<platform::ProcessInfo>& all) const
+{
+    if (!platform::ProcessTree(all, leaders_, proc_.OwnPid()).isEmpty())
+        return true;
+    // A launcher may hand over to the program it names ("_DirectToRift").
+    return lastStartExecutable_ && FindGameProcess(all, RunningProgram) != 0;
+}
+
+void GameSession::SupervisionCheck()
+{
+    if (RunningProgram.isEmpty())
+        return;
+    QList<platform::ProcessInfo> all;
+    const bool listed = ListProcesses(&all);
+    if (listed && GameAlive(all))
+        return;
+    t_.TimerProvZapIgra->stop();
+    t_.TimerZakrIgr->stop();
+    RunningProgram.clear();
+    if (hooks_.setStayOnTop)
+        hooks_.setStayOnTop(true);
+    if (hooks_.resumeTileVideos)
+        hooks_.resumeTileVideos();
+    Log(105, currentName_);
+    FinishGame();
+    t_.Timer_ActivGlForm->start();
+    // The supervision keeps running for the next game.
+    t_.TimerProvZapIgra->start();
+}
+
+void GameSession::GameStopped(const QString& note)
+{
+    RunningProgram.clear();
+    if (hooks_.resumeTileVideos)
+        hooks_.resumeTileVideos();
+    Log(105, note);
+}
+
+int GameSession::KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name,
+                                    const QString& gameName)
+{
+    const QList<int64_t> pids = ProcessesNamed(all, name, proc_.OwnPid());
+    if (pids.isEmpty())
+        return 0;
+    const int n = proc_.Terminate(pids);
+    if (n > 0 && !gameName.isEmpty())
+        GameStopped(gameName);
+    return n;
+}
+
+int GameSession::CloseRunningGame(bool /*shutDown*/)
+{
+    int s = 0;
+    QList<platform::ProcessInfo> all;
+    ListProcesses(&all);
+    // 1. The game's own processes: its sessions and their descendants.
+    const QList<int64_t> tree = platform::ProcessTree(all, leaders_, proc_.OwnPid());
+    if (!tree.isEmpty()) {
+        const int n = proc_.Terminate(tree);
+        s += n;
+        if (n > 0)
+            GameStopped(currentName_);
+        ListProcesses(&all);
+    }
+    // 2. Processes named like a catalogue game.
+    for (qsizetype i = 0; i < st_.Games.size(); ++i) {
+        const records::AListIgri& e = st_.Games.at(i);
+        if (!records::IsExecutablePath(e.PutEXE))
+            continue;
+        const int n = KillProcessesNamed(all, platform::FileNameOfPath(e.PutEXE), e.Name);
+        if (n > 0) {
+            s += n;
+            ListProcesses(&all);
+        }
+    }
+    // 3.-5.
+    if (hooks_.setStayOnTop)
+        hooks_.setStayOnTop(true);
+    if (s > 0) {
+        t_.TimerZakrIgr->stop();
+        FinishGame();
+    }
+    t_.Timer_ActivGlForm->start();
+    return s;
+}
+
+void GameSession::FinishGame()
+{
+    const double t = Now();
+    records::Settings& s = st_.Settings;
+    records::AListIgri* g = CurrentGame();
+    if (s.Check_ProizZV && hooks_.stopRecorder)
+        hooks_.stopRecorder();
+    const int timing = PaymentTiming();
+    if (timing == 0 && hooks_.pay) {
+        const size_t before = st_.History.OrderHistory.size();
+        if (hooks_.pay()) {
+            if (g)
+                g->Oplach += AmountDue;
+            if (st_.History.OrderHistory.size() > before)
+                paidOrder_ = st_.History.OrderHistory.back().get();
+        }
+    }
+    if (AmountDue >= 0.01 && (timing == 0 || timing == 1))
+        RecordPlayedTime(t);
+    AmountDue = 0;
+    GameStartTime = 0;
+    paidOrder_ = nullptr;
+    leaders_.clear();
+    records::SaveGameCatalogue(st_.DataFolder, st_.Games, st_.dialogs);
+    if (hooks_.startMusic)
+        hooks_.startMusic();
+    if (hooks_.restartIdleTimer)
+        hooks_.restartIdleTimer();
+    emit gameFinished();
+}
+
+void GameSession::RecordPlayedTime(double t)
+{
+    // Only the order made for this game gets the time, and only when the
+    // game did start.
+    if (!paidOrder_ || GameStartTime <= 0)
+        return;
+    bool present = false;
+    for (const auto& o : st_.History.OrderHistory)
+        present = present || o.get() == paidOrder_;
+    if (!present || paidOrder_->PLKIgri.empty())
+        return;
+    const double seconds = std::trunc((t - GameStartTime) * 86400.0);
+    paidOrder_->PLKIgri.back().VremIgr = int32_t(std::clamp(seconds, 0.0, 2147483647.0));
+    SaveHistory();
+}
+
+} // namespace kirvo::kiosk
