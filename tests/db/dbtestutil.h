@@ -6,8 +6,18 @@
 #include "i18n/texts.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
 #include <optional>
 
 namespace kirvo::db::test {
@@ -78,5 +88,85 @@ inline int UniqueNumber()
 
 // A port on the loopback address where nothing listens.
 inline constexpr int kDeadPort = 1;
+
+// A loopback port that was free a moment ago (the system picks it).
+inline int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A Firebird server of the test's own, started with
+// scripts/firebird-test-server in a folder of its own (whose name holds a
+// blank and an apostrophe), so stopping it disturbs no other test.
+class PrivateServer {
+public:
+    ~PrivateServer() { Stop(); }
+
+    // Starts the server; false with `error` set when it does not come up.
+    bool Start(QString* error)
+    {
+        if (!parent_.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        dir_ = QDir(parent_.path()).filePath(QStringLiteral("server o'hara"));
+        const int port = FreeLoopbackPort();
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("KIRVO_TEST_FB_PORT"), QString::number(port));
+        e.insert(QStringLiteral("KIRVO_TEST_FB_PASSWORD"), QStringLiteral("pa'ss\"word"));
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral("bash"), {Script(), QStringLiteral("start"), dir_});
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            *error = QString::fromLocal8Bit(p.readAllStandardError());
+            return false;
+        }
+        started_ = true;
+        env.host = QStringLiteral("127.0.0.1");
+        env.port = port;
+        env.db = QDir(dir_).filePath(QStringLiteral("kirvo.fdb"));
+        env.user = QStringLiteral("SYSDBA");
+        env.password = QStringLiteral("pa'ss\"word");
+        return true;
+    }
+
+    // Stops the server process and removes its folder.
+    void Stop()
+    {
+        if (!started_)
+            return;
+        started_ = false;
+        QProcess p;
+        p.start(QStringLiteral("bash"), {Script(), QStringLiteral("stop"), dir_});
+        p.waitForFinished(60000);
+    }
+
+    FbEnv env;
+
+private:
+    static QString Script()
+    {
+        // KIRVO_TEST_DATA is the tests/data folder of the source tree.
+        return QDir(QStringLiteral(KIRVO_TEST_DATA "/../..")).absoluteFilePath(
+            QStringLiteral("scripts/firebird-test-server"));
+    }
+
+    QTemporaryDir parent_;
+    QString dir_;
+    bool started_ = false;
+};
 
 } // namespace kirvo::db::test
