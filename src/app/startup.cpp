@@ -89,6 +89,9 @@ InitialMode DecideInitialMode(records::Settings& s, const std::function<bool(con
         m.mode = s.WorkMode;
         break;
     default:
+        // A value that names no mode shows the welcome page and becomes 0,
+        // so the keys of the welcome page work.
+        s.WorkMode = kModeWelcome;
         m.mode = kModeWelcome;
     }
     return m;

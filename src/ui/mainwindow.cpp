@@ -553,12 +553,12 @@ bool TAForm1::Start(const StartOptions& options)
         UpdateTitle();
     } else if (m.mode == app::kModeGameWindow) {
         EnterGameWindow();
-    } else if (m.mode == app::kModeCashDesk) {
-        if (!EnterCashDesk())
-            UpdateTitle();
-    } else if (m.mode == app::kModeSettings) {
-        if (!EnterSettings())
-            UpdateTitle();
+    } else if ((m.mode == app::kModeCashDesk && !EnterCashDesk())
+               || (m.mode == app::kModeSettings && !EnterSettings())) {
+        // A refused password leaves the welcome page on screen; the mode
+        // says so, or the keys of the welcome page would stay dead.
+        s.WorkMode = app::kModeWelcome;
+        UpdateTitle();
     }
     RefreshModeButtons();
     // 20. The update check runs on its own.
