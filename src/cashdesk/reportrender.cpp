@@ -256,15 +256,24 @@ bool PrintPrepared(const PreparedReport& report, const QString& printerName, int
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setPageSize(QPageSize(report.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
-    printer.setCopyCount(std::clamp(copies, 1, 100));
-    printer.setCollateCopies(true);
+    // Copies are printed as repeated pages of one job: not every driver
+    // honours a copy count (the PDF queue, many receipt printers do not).
+    printer.setCopyCount(1);
+    copies = std::clamp(copies, 1, 100);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
             *error = QStringLiteral("printing on \"%1\" could not be started").arg(info.printerName());
         return false;
     }
-    const bool ok = PaintAll(painter, printer, report, error);
+    bool ok = true;
+    for (int copy = 0; copy < copies && ok; ++copy) {
+        if (copy > 0) {
+            printer.setPageSize(QPageSize(report.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
+            ok = printer.newPage();
+        }
+        ok = ok && PaintAll(painter, printer, report, error);
+    }
     if (!painter.end() && ok) {
         if (error)
             *error = QStringLiteral("printing on \"%1\" failed").arg(info.printerName());

@@ -62,6 +62,7 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
     status_->setObjectName(QStringLiteral("TemplateStatus"));
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto* check = new QPushButton(QStringLiteral("Проверить"), this);
     check->setObjectName(QStringLiteral("Button_Check"));

@@ -80,7 +80,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent)
         zoomBox_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
     bar->addWidget(zoomBox_);
     bar->addStretch(1);
-    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Печать"), this);
+    auto* print = new QPushButton(QStringLiteral("Печать"), this);
     print->setObjectName(QStringLiteral("Button_Print"));
     auto* pdf = new QPushButton(QStringLiteral("PDF"), this);
     pdf->setObjectName(QStringLiteral("Button_Pdf"));
