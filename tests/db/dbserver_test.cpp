@@ -572,5 +572,112 @@ TEST_F(DbServer, ConnectionTestLeavesTheLinkAlone)
     EXPECT_EQ(settings.dbMode, kDbServer);
 }
 
+QString BlobText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+}
+
+// Texts with apostrophes and quotes (and what would end a statement if it
+// were pasted into one) pass through every statement unchanged.
+TEST_F(DbServer, ApostrophesAndQuotesInEveryStatement)
+{
+    const QString tricky[] = {
+        QStringLiteral("O'Brien \"Big\" d'Artagnan"),
+        QStringLiteral("'; delete from LOG; --"),
+        QStringLiteral("\"\""),
+        QStringLiteral("'"),
+    };
+    const int zav = settings.zavedId;
+    const int holder = UniqueNumber();
+    const int comp = UniqueNumber();
+    // Rows the program reads: establishments, card holders (the card code
+    // itself holds quotes), a visit, a closing, a station.
+    QList<int> zavIds;
+    for (const QString& t : tricky) {
+        const int id = UniqueNumber();
+        zavIds.append(id);
+        Admin("insert into ZAVED (ID, ZAVED, PREDPR, INN, ADR) values (?, ?, ?, ?, ?)",
+              {id, t, t + "firm", t.left(20), t + "addr"});
+    }
+    for (const QString& t : tricky)
+        Admin("insert into KLSKID (KOD, FIO, FOTO, FOTOB, TEL, EMAIL, SKIDKA, AVANS, SUMMA, ID_ZAVED)"
+              " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {QString::number(holder) + t, t + "fio", t + ".jpg", t.toUtf8(), t.left(20), t + "@x", 5, 1.5, 9.0, zav});
+    Admin("insert into KLIENTI (SKIDKA, IDKL, DATPRIH) values (?, ?, ?)", {3, holder, 45000.5});
+    Admin("insert into ZAKDEN (COMP, KASDEN) values (?, ?)", {comp, 45000});
+    Admin("insert into STOL (SKIDKA, COMP, ID_ZAV) values (?, ?, ?)", {222, comp, zav});
+
+    DbLink& l = OpenLink();
+    EXPECT_TRUE(l.Probe());
+    ASSERT_TRUE(l.LoadEstablishments());
+    for (int i = 0; i < int(std::size(tricky)); ++i) {
+        SCOPED_TRACE(tricky[i].toStdString());
+        const QString& t = tricky[i];
+        const AListZav* row = nullptr;
+        for (const AListZav& z : l.establishments())
+            if (z.ID == zavIds[i])
+                row = &z;
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->ZAVED, t);
+        EXPECT_EQ(row->PREDPR, t + "firm");
+        EXPECT_EQ(row->INN, t.left(20));
+        EXPECT_EQ(row->ADR, t + "addr");
+
+        const auto card = l.FindCardByCode(QString::number(holder) + t);
+        ASSERT_TRUE(card.ok) << card.error.toStdString();
+        ASSERT_TRUE(card.value.has_value());
+        EXPECT_EQ(card.value->FIO, t + "fio");
+        EXPECT_EQ(card.value->FOTO, t + ".jpg");
+        EXPECT_EQ(card.value->FOTOB, t.toUtf8());
+        EXPECT_EQ(card.value->TEL, t.left(20));
+        EXPECT_EQ(card.value->EMAIL, t + "@x");
+        const auto photo = l.CardPhoto(card.value->ID);
+        ASSERT_TRUE(photo.ok && photo.value.has_value());
+        EXPECT_EQ(*photo.value, t.toUtf8());
+        // The code with the quoted part alone finds nothing.
+        const auto none = l.FindCardByCode(t);
+        ASSERT_TRUE(none.ok) << none.error.toStdString();
+        EXPECT_FALSE(none.value.has_value());
+    }
+    const auto reset = l.ResetCardCounters();
+    ASSERT_TRUE(reset.ok) << reset.error.toStdString();
+    EXPECT_EQ(reset.value, int(std::size(tricky)));
+    const auto visit = l.ActiveVisit(holder);
+    ASSERT_TRUE(visit.ok && visit.value.has_value());
+    EXPECT_EQ(visit.value->SKIDKA, 3);
+    const auto on = l.FindClosingOn(comp, 45000);
+    const auto after = l.FindClosingAfter(comp, 44999);
+    ASSERT_TRUE(on.ok && after.ok);
+    EXPECT_GT(on.value, 0);
+    EXPECT_EQ(after.value, on.value);
+    const auto stations = l.StationCount(zav);
+    ASSERT_TRUE(stations.ok);
+    EXPECT_EQ(stations.value, 1);
+
+    // LOG: the notes are stored whole. (The entries are at a time no other
+    // test deletes; the deletes run with cut-offs that touch nobody's rows.)
+    for (const QString& t : tricky)
+        ASSERT_TRUE(l.InsertLog(40000.5, 104, 0, 0, t));
+    QSqlQuery q = Admin("select PRIM from LOG where ID_ZAV=? order by ID", {zav});
+    for (const QString& t : tricky) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(BlobText(q.value(0)), t);
+    }
+    EXPECT_FALSE(q.next());
+    q.finish();
+    EXPECT_TRUE(l.DeleteLogBefore(1.0, 0).ok);
+    EXPECT_TRUE(l.DeleteLogBeforeAllStations(1.0).ok);
+    EXPECT_EQ(AdminValue("select count(*) from LOG where ID_ZAV=?", {zav}).toInt(), int(std::size(tricky)));
+    EXPECT_TRUE(dialogs->events.isEmpty());
+
+    for (int id : zavIds)
+        Admin("delete from ZAVED where ID=?", {id});
+    Admin("delete from KLSKID where ID_ZAVED=?", {zav});
+    Admin("delete from KLIENTI where IDKL=?", {holder});
+    Admin("delete from ZAKDEN where COMP=?", {comp});
+    Admin("delete from STOL where COMP=?", {comp});
+    Admin("delete from LOG where ID_ZAV=?", {zav});
+}
+
 } // namespace
 } // namespace kirvo::db
