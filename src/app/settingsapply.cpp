@@ -335,8 +335,12 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
         s.CheckBox_ZaprRabProg = 0;
     s.Edit_FileBD = page.Edit_FileBD.trimmed();
     db::DbLink::OpenResult open = db::DbLink::OpenResult::NotServerMode;
-    if (env.db && env.dbSettings) {
-        CopyToDbSettings(s, *env.dbSettings);
+    // The link works on the values its owner keeps; without them given
+    // here they are the link's own (the same object).
+    db::DbSettings* dbValues =
+        env.dbSettings ? env.dbSettings : env.db ? const_cast<db::DbSettings*>(&env.db->settings()) : nullptr;
+    if (env.db) {
+        CopyToDbSettings(s, *dbValues);
         db::DbLink::PageValues pv;
         pv.seti = s.DbMode == db::kDbServer;
         pv.fileBD = s.Edit_FileBD;
@@ -344,7 +348,7 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
         pv.port = s.SpinEdit_Portt;
         pv.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
         open = env.db->ApplyPage(pv);
-        CopyFromDbSettings(*env.dbSettings, s);
+        CopyFromDbSettings(*dbValues, s);
     } else if (s.DbMode == db::kDbServer) {
         open = NoLinkServerMode(env, s);
     }
@@ -359,8 +363,7 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
     // 5. Connection probe and action log entry 5.
     if (env.db) {
         env.db->EnsureConnection();
-        if (env.dbSettings)
-            CopyFromDbSettings(*env.dbSettings, s);
+        CopyFromDbSettings(*dbValues, s);
         if (env.db->endRequested()) {
             r.endProgram = true;
             r.applied = true;

@@ -49,7 +49,7 @@ struct ApplyEnv {
     Dialogs* dialogs = nullptr;      // null: no notice, questions answered Yes
     QString dataFolder;
     // The database link (rule 14, EnsureConnection, the establishment row)
-    // and the values it works with; both may be null.
+    // and the values it works with (null: the link's own); both may be null.
     db::DbLink* db = nullptr;
     db::DbSettings* dbSettings = nullptr;
 

@@ -702,7 +702,6 @@ void SettingsPages::BuildAdmin(QWidget* tab)
     auto* font = Make<QFontComboBox>(gCash, "FontComboBox_ShriftOtch");
     vc->addLayout(Row({Lbl(gCash, "Label198", "Шрифт для печати отчётов"), font}));
     vc->addLayout(Row({Btn(gCash, "Button_PrinterOtchet", "Выбор принтера")}));
-    col[0]->addWidget(gCash);
 
     auto* gLog = Group(b);
     auto* vl = new QVBoxLayout(gLog);
@@ -752,6 +751,7 @@ void SettingsPages::BuildAdmin(QWidget* tab)
     vm->addWidget(Chk(gMail, "Check_OtprMailZI", "при запуске игры"));
     vm->addWidget(Chk(gMail, "CheckBox_OtprOtchMail", "отчёт о закрытии кассы"));
     col[1]->addWidget(gMail);
+    col[1]->addWidget(gCash);
     EndColumns(col);
 }
 
@@ -889,7 +889,7 @@ void SettingsPages::ShowValues(const Settings& s)
             pb->setProperty("kirvoColor", int(v.i));
             const QColor c = FromBgr(int32_t(v.i));
             pb->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                  .arg(c.name(), c.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
+                                  .arg(c.name(), qGray(c.rgb()) > 110 ? QStringLiteral("black") : QStringLiteral("white")));
         }
     }
 }
@@ -980,7 +980,7 @@ bool SettingsPages::ApplySettingsPage()
     env_.dialogs = station_.dialogs;
     env_.dataFolder = station_.DataFolder;
     env_.db = station_.Db;
-    env_.dbSettings = station_.Db ? dbSettings_ : nullptr;
+    env_.dbSettings = dbSettings_;
     lastResult_ = app::ApplySettingsPage(station_.Settings, page, rememberedVestiLog_, env_);
     if (lastResult_.endProgram) {
         emit endProgramRequested();
@@ -1338,7 +1338,7 @@ void SettingsPages::ChooseColor(const char* name)
         return;
     b->setProperty("kirvoColor", ToBgr(c));
     b->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                         .arg(c.name(), c.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
+                         .arg(c.name(), qGray(c.rgb()) > 110 ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
 void SettingsPages::ChoosePrinter(bool receipt)
@@ -1376,10 +1376,9 @@ void SettingsPages::SwitchEstablishment()
         return;
     const int id = t->currentItem()->data(0, Qt::UserRole).toInt();
     station_.Settings.CurrentEstablishmentID = id;
-    records::LogAction(20, 12, id);
+    records::LogAction(20, 12, id, QString(), t->currentItem()->text(1));
     station_.Db->SwitchEstablishment(id);
-    if (dbSettings_)
-        app::CopyFromDbSettings(*dbSettings_, station_.Settings);
+    app::CopyFromDbSettings(dbSettings_ ? *dbSettings_ : station_.Db->settings(), station_.Settings);
     const Settings& s = station_.Settings;
     const QPair<const char*, QString> edits[] = {{"Edit_Name_Firm", s.Edit_Name_Firm},
                                                  {"Edit_Name_Zavd", s.Edit_Name_Zavd},
