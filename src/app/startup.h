@@ -134,6 +134,8 @@ public:
 
     records::SettingsEnv SettingsEnv();
     db::DbLink* Db() { return db_.get(); }
+    // The values the database link works with, kept in step with the record.
+    db::DbSettings& DbValues() { return dbSettings_; }
 
     // Called when the operator chose to end the program.
     std::function<void()> onEndProgram;

@@ -11,10 +11,12 @@
 #include "dialogs.h"
 #include "i18n/texts.h"
 #include "mainwindow.h"
+#include "videolength.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
+    kirvo::ui::PrepareMediaBackend();
     const QStringList args = app.arguments();
 
     if (HasArgument(args, "--print-messages")) {

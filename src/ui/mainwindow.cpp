@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
+#include "app/settingsapply.h"
+#include "gamespage.h"
 #include "i18n/texts.h"
+#include "settingspages.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 
@@ -223,6 +226,23 @@ TAForm1::TAForm1(QWidget* parent)
     }
     BuildSettingsLinkBar();
     settingsLayout->addWidget(settingsTabs_);
+    // The pages build their controls inside the tabs; the caption pass finds
+    // them by name.
+    settingsPages_ = new SettingsPages(settingsTabs_, station_, this);
+    gamesPage_ = new GamesPage(settingsTabs_->findChild<QWidget*>(QStringLiteral("TabSheet_Igri")), station_);
+    fillSettingsPage = [this] {
+        settingsPages_->FillSettingsPage();
+        gamesPage_->FillSettingsPage();
+    };
+    applySettingsPage = [this] {
+        gamesPage_->StoreColumnWidths(station_.Settings);
+        return settingsPages_->ApplySettingsPage();
+    };
+    connect(settingsPages_, &SettingsPages::applied, this, &TAForm1::PutAppliedIntoEffect);
+    connect(settingsPages_, &SettingsPages::endProgramRequested, this, [this] {
+        endRequested_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
     cv->addWidget(pages_, 1);
     setCentralWidget(central);
 
@@ -295,14 +315,14 @@ void TAForm1::BuildControlPanel()
     };
     toolBar1_ = makeBar("ToolBarEx1");
     auto* group = new QActionGroup(this);
-    group->setExclusive(true);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     struct B {
         const char* name;
         const char* text;
         QStyle::StandardPixmap icon;
     };
     const B buttons[] = {
-        {"ToolButton_Igri", "Режим Посетителей", QStyle::SP_ComputerIcon},
+        {"ToolButton_Igri", "Режим Посетителей", QStyle::SP_MediaPlay},
         {"ToolButton_Kassa", "Закрытие кассы и Отчёты", QStyle::SP_FileDialogDetailedView},
         {"ToolButton_Nastr", "Настройки", QStyle::SP_FileDialogContentsView},
     };
@@ -527,6 +547,16 @@ bool TAForm1::Start(const StartOptions& options)
     // 1. Data folder, caption font heights, photo folders. 2. The signature
     // lines keep the defaults of the record.
     runtime_.SetUpFolders(options.dataFolder);
+    app::ApplyEnv& env = settingsPages_->Env();
+    env.dialogs = &dialogs_;
+    env.dataFolder = station_.DataFolder;
+    env.db = runtime_.Db();
+    env.dbSettings = &runtime_.DbValues();
+    env.buildTextTable = [this](int index, QString& file) {
+        BuildTextTable(index, file, station_.DataFolder, dialogs_, &captions_);
+    };
+    env.updateLogConfig = [this](const records::Settings&) { runtime_.ConfigureActionLog(); };
+    settingsPages_->SetDbSettings(&runtime_.DbValues());
     // 4. The current order and the cash counters start empty.
     station_.History.KassaSumma = 0;
     station_.History.KassaNalich = 0;
@@ -585,6 +615,7 @@ void TAForm1::ApplyLoadedSettings()
     }
     ApplyHints();
     ComputeGameLayout();
+    gamesPage_->ApplyColumnWidths(s);
     if (s.Print_N)
         printN_->setChecked(true);
     else
@@ -833,6 +864,7 @@ void TAForm1::RefreshModeButtons()
     default:
         for (QAction* a : acts)
             a->setChecked(false);
+        statusPanel1_->clear();
         gauge_->setVisible(false);
     }
 }
@@ -1121,8 +1153,64 @@ void TAForm1::SaveButtonClick()
         BeepIfSound(station_.Settings);
     }
     QString error;
+    StoreListLayouts();
     if (!runtime_.Save(true, true, &error))
         ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+}
+
+void TAForm1::StoreListLayouts()
+{
+    if (gamesPage_)
+        gamesPage_->StoreColumnWidths(station_.Settings);
+}
+
+void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)
+{
+    records::Settings& s = station_.Settings;
+    if (!r.applied)
+        return;
+    if (r.endProgram) {
+        endRequested_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    ApplyHints();
+    ApplyControlPanelStyle();
+    if (r.showCursor)
+        QApplication::restoreOverrideCursor();
+    else if (!QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::BlankCursor);
+    if (r.idleVideoMs > 0)
+        Timer(QStringLiteral("Timer_ZapReklVideo"))->setInterval(r.idleVideoMs);
+    if (r.autoExitMs > 0)
+        Timer(QStringLiteral("Timer_AutVihRP"))->setInterval(r.autoExitMs);
+    QTimer* foto = Timer(QStringLiteral("Timer_FotoLog"));
+    if (r.photoLogMs > 0)
+        foto->setInterval(r.photoLogMs);
+    if (r.photoLogTimerRuns)
+        foto->start();
+    else
+        foto->stop();
+    if (auto* fas = findChild<QWidget*>(QStringLiteral("LinkBar_FasReport"))) {
+        QList<QAction*> items;
+        for (QAction* a : fas->actions())
+            if (!a->isSeparator())
+                items.append(a);
+        if (items.size() > 4)
+            items[4]->setVisible(r.cardsMenuItem);
+        if (items.size() > 5)
+            items[5]->setVisible(r.logMenuItem);
+    }
+    UpdateTitle();
+    RefreshModeButtons();
+    if (r.languageChanged) {
+        const QString t = GetTextN(135);
+        statusPanel1_->setText(t.isEmpty() ? QStringLiteral("Настройки") : t);
+        settingsTabs_->widget(0)->update();
+    }
+    // Without the server the work stays in the cash desk.
+    if (r.workLocked && s.WorkMode != app::kModeCashDesk)
+        EnterCashDesk();
 }
 
 void TAForm1::closeEvent(QCloseEvent* e)
@@ -1141,6 +1229,7 @@ void TAForm1::ShutDown()
         // 1.-3. Log entry 2, the running game ended, the settings (with the
         // game catalogue first).
         QString error;
+        StoreListLayouts();
         if (!runtime_.ShutDown([this] { CloseRunningGame(true); }, &error))
             ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
         // 4. Drivers. 5. Timers.

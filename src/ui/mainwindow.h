@@ -23,7 +23,14 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+namespace kirvo::app {
+struct ApplyResult;
+}
+
 namespace kirvo::ui {
+
+class GamesPage;
+class SettingsPages;
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
@@ -79,6 +86,8 @@ public:
     QTabWidget* SettingsTabs() const { return settingsTabs_; }
 
     app::Station& station() { return station_; }
+    SettingsPages* settingsPages() const { return settingsPages_; }
+    GamesPage* gamesPage() const { return gamesPage_; }
     app::StationRuntime& runtime() { return runtime_; }
     WindowDialogs& dialogs() { return dialogs_; }
     WindowCaptions& captions() { return captions_; }
@@ -156,6 +165,8 @@ private:
     QTimer* AddTimer(const char* name, int interval, bool running, bool singleShot = false);
 
     void ApplyLoadedSettings();
+    void PutAppliedIntoEffect(const app::ApplyResult& r);
+    void StoreListLayouts();
     void FirstShow();
     void ShutDown();
     void SelectModeButton(int button);
@@ -203,6 +214,8 @@ private:
 
     QStackedWidget* pages_ = nullptr;
     QTabWidget* settingsTabs_ = nullptr;
+    SettingsPages* settingsPages_ = nullptr;
+    GamesPage* gamesPage_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;
     QToolBar* toolBar1_ = nullptr;
