@@ -5,7 +5,10 @@
 //                      and its first-show steps ran, then closes normally
 //   --print-messages   message boxes print their text to standard error and
 //                      take their default answer instead of waiting
+//   --demo-if-empty    a data folder without Posl.k17 is first filled with
+//                      sample data (scripts/run on first use)
 #include "app/datafolder.h"
+#include "app/demodata.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "dialogs.h"
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -70,6 +74,12 @@ int main(int argc, char** argv)
     const QString dataFolder = kirvo::app::ResolveDataFolder(
         args, QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+
+    if (HasArgument(args, "--demo-if-empty") && !QFileInfo::exists(dataFolder + QStringLiteral("/Posl.k17"))) {
+        QString error;
+        if (!kirvo::app::CreateDemoData(dataFolder, {}, &error))
+            std::fprintf(stderr, "kirvo: demo data not written: %s\n", qPrintable(error));
+    }
 
     kirvo::ui::TAForm1 w;
     kirvo::ui::StartOptions options;
