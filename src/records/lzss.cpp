@@ -90,6 +90,22 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
 // holds limit + 1, the entry with the smallest position is overwritten in
 // place; pruning removes every entry below the lowest allowed position.
 //
+// The chains' memory, kept per thread from one call to the next: a fresh
+// allocation of a few megabytes costs a page fault for every page touched,
+// which for a small input is a good part of the time. Nothing in it is read
+// before the call writes it, so the output never depends on an earlier call.
+uint8_t* Workspace(size_t bytes)
+{
+    thread_local std::unique_ptr<uint8_t[]> mem;
+    thread_local size_t size = 0;
+    if (size < bytes) {
+        mem.reset();
+        mem.reset(new uint8_t[bytes]);
+        size = bytes;
+    }
+    return mem.get();
+}
+
 // Each chain is a ring of its entries' positions in increasing order (new
 // positions are always the largest, so the ring front is the entry to prune
 // or to overwrite next) and an array of slots in walk order, each naming the
@@ -109,10 +125,10 @@ public:
         , cap_(std::min<uint32_t>((depth_ + depth_ / 2 + 16 + 15) & ~15u, 240))
         , ringCap_((depth_ + 15) & ~15u)
         , stride_((ringCap_ * 5 + cap_ + 63) & ~63u)
-        , mem_(new uint8_t[size_t(stride_) * kCount + 64])
         , meta_(kCount)
     {
-        base_ = mem_.get() + ((64 - reinterpret_cast<uintptr_t>(mem_.get()) % 64) % 64);
+        uint8_t* mem = Workspace(size_t(stride_) * kCount + 64);
+        base_ = mem + ((64 - reinterpret_cast<uintptr_t>(mem) % 64) % 64);
     }
 
     // The walk covers slots first(h) .. length(h) - 1 of walkSlots(h); a slot
@@ -225,7 +241,6 @@ private:
     uint32_t cap_;
     uint32_t ringCap_;
     uint32_t stride_;
-    std::unique_ptr<uint8_t[]> mem_;
     uint8_t* base_;
     std::vector<Meta> meta_;
 };
