@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +98,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent)
     pageView_->setObjectName(QStringLiteral("PageView"));
     scroll_->setWidget(pageView_);
     scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -157,9 +159,14 @@ QString ReportPreview::layoutError() const
 
 void ReportPreview::continueLayout()
 {
+    const bool wasDone = layouter_->done();
     layouter_->layoutPages(kPagesPerStep);
-    if (layouter_->done())
+    if (layouter_->done()) {
         timer_->stop();
+        // The page on show may count the pages ([TotalPages]).
+        if (!wasDone)
+            refresh();
+    }
     const int n = std::max(1, pageCount());
     pageSpin_->setMaximum(n);
     pageTotal_->setText(layouter_->done() ? QStringLiteral("/ %1").arg(n) : QStringLiteral("/ %1 …").arg(n));
@@ -170,6 +177,7 @@ bool ReportPreview::finishLayout()
     const bool ok = layouter_->layoutAll();
     timer_->stop();
     continueLayout();
+    refresh();
     return ok;
 }
 
@@ -179,7 +187,9 @@ double ReportPreview::effectiveZoom() const
     if (zoom_ > 0 || p.pages.empty())
         return zoom_ > 0 ? zoom_ : 1.0;
     const QSizeF size = p.pages[size_t(std::clamp(page_, 0, int(p.pages.size()) - 1))].size;
-    const QSize room = scroll_->viewport()->size() - QSize(24, 24);
+    QSize room = scroll_->viewport()->size() - QSize(24, 24);
+    if (room.width() < 100 || room.height() < 100)
+        room = QSize(860, 900);  // before the window is laid out
     const double byWidth = room.width() / size.width();
     if (zoom_ == 0)
         return std::max(0.1, byWidth);
@@ -223,11 +233,12 @@ void ReportPreview::refresh()
     pageView_->adjustSize();
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (zoom_ <= 0)
+    // Fitted zooms follow the size of the page area.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
         refresh();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportPreview::savePdf(const QString& path, QString* error)

@@ -47,7 +47,7 @@ public:
     void saveWithDialog();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void continueLayout();

@@ -74,6 +74,10 @@ protected:
         EXPECT_TRUE(PrepareReport(r, &p, &error)) << error.toStdString();
         const QString path = dir_.filePath(name);
         EXPECT_TRUE(ExportPdf(p, path, &error)) << error.toStdString();
+        // Kept for a look when KIRVO_SCREENSHOTS names a folder.
+        const QString keep = qEnvironmentVariable("KIRVO_SCREENSHOTS");
+        if (!keep.isEmpty())
+            QFile::copy(path, keep + "/" + name);
         return path;
     }
     QTemporaryDir dir_;

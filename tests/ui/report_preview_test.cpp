@@ -8,6 +8,7 @@
 #include "reportdesigner.h"
 #include "reportpreview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -64,11 +65,14 @@ TEST_F(ReportWindows, PreviewShowsTheFirstPageBeforeALongReportIsDone)
     PrepareGamesListReport(r, data, records::Settings{}, 45000);
     ReportPreview preview(r);
     preview.show();
+    QApplication::processEvents();
     EXPECT_GE(preview.pageCount(), 1);
     EXPECT_FALSE(preview.layoutDone());
     auto* view = preview.findChild<QLabel*>("PageView");
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->pixmap().isNull());
+    // "By width" fills the page area.
+    EXPECT_GT(view->pixmap().width(), preview.width() / 2);
     Screenshot(preview, "report_preview.png");
 
     ASSERT_TRUE(preview.finishLayout());
