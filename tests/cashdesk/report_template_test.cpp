@@ -154,3 +154,31 @@ TEST(ReportTemplate, CheckNotesUnsetVariablesAndMissingPages)
     EXPECT_TRUE(notes.join("\n").contains("\"Rows\""));
     EXPECT_FALSE(notes.join("\n").contains("literal"));
 }
+
+TEST(ReportTemplate, CutOrGarbledTemplatesAreRefusedCleanly)
+{
+    const QByteArray good = BuiltInReportTemplate("frxReport_ZakitKassi");
+    ASSERT_FALSE(good.isEmpty());
+    int refused = 0;
+    for (qsizetype cut = 0; cut < good.size(); cut += 53) {
+        Report r;
+        TemplateError e;
+        if (!ParseReportTemplate(good.left(cut), r, &e)) {
+            ++refused;
+            EXPECT_GE(e.line, 1);
+            EXPECT_FALSE(e.message.isEmpty());
+        }
+    }
+    EXPECT_GT(refused, 0);
+    // Bytes flipped here and there: read or refused, and what reads lays out.
+    for (int seed = 1; seed <= 40; ++seed) {
+        QByteArray bad = good;
+        for (int k = 0; k < 5; ++k)
+            bad[(seed * 7919 + k * 104729) % bad.size()] = char("<>\"=/ x0#&"[(seed + k) % 10]);
+        Report r;
+        if (ParseReportTemplate(bad, r, nullptr)) {
+            PreparedReport p;
+            PrepareReport(r, &p);
+        }
+    }
+}
