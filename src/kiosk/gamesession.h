@@ -124,6 +124,9 @@ public:
     void RecordPlayedTime(double t);
 
     bool GameRunning() const { return !RunningProgram.isEmpty(); }
+    // The hooks, for the parts of the program that arrive later (payment,
+    // price choice, password, mail, recorder).
+    SessionHooks& hooks() { return hooks_; }
     // The process ids of the games started and not yet finished.
     QSet<int64_t> TrackedLeaders() const { return leaders_; }
     QTimer* timer(const char* name) const;

@@ -1,0 +1,824 @@
+#include "gamewindow.h"
+
+#include "idlemedia.h"
+#include "kiosk/layout.h"
+#include "videolength.h"
+
+#include "i18n/dialogs.h"
+#include "records/datetime.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVideoSink>
+
+namespace kirvo::ui {
+
+using kiosk::FitVideoRect;
+
+QColor ColorOf(int32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont FontOf(const records::TFon& f)
+{
+    QFont q;
+    if (!f.Na.isEmpty())
+        q.setFamily(f.Na);
+    if (f.Si > 0)
+        q.setPointSize(f.Si);
+    else if (f.He != 0)
+        q.setPixelSize(std::abs(f.He));
+    q.setBold(f.St.testFlag(records::FontStyle::Bold));
+    q.setItalic(f.St.testFlag(records::FontStyle::Italic));
+    q.setUnderline(f.St.testFlag(records::FontStyle::Underline));
+    q.setStrikeOut(f.St.testFlag(records::FontStyle::StrikeOut));
+    if (f.Pi == records::FontPitch::Fixed)
+        q.setFixedPitch(true);
+    return q;
+}
+
+namespace {
+
+QString BadgePicture(const QString& dataFolder, const char* name)
+{
+    const QString own = QDir(dataFolder).filePath(QString::fromLatin1(name));
+    if (!dataFolder.isEmpty() && QFileInfo::exists(own))
+        return own;
+    return QStringLiteral(":/kirvo/badges/") + QString::fromLatin1(name);
+}
+
+void SetBand(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// The frame drawn over a tile ("Окантовка").
+class TileFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(QColor(200, 200, 200), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// The background picture of the tile area: centred, stretched, or scaled
+// keeping its proportions.
+class BackgroundPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPixmap pixmap;
+    bool stretch = false;
+    bool proportional = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (pixmap.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize s = pixmap.size();
+        if (proportional) {
+            // Scaled to fit with its proportions; without stretching only
+            // made smaller, never larger.
+            if (stretch || s.width() > width() || s.height() > height())
+                s = s.scaled(size(), Qt::KeepAspectRatio);
+        } else if (stretch) {
+            s = size();
+        }
+        const QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+        p.drawPixmap(r, pixmap);
+    }
+};
+
+} // namespace
+
+QString NewBadgePicture(const QString& dataFolder)
+{
+    return BadgePicture(dataFolder, "new.png");
+}
+
+QString HitBadgePicture(const QString& dataFolder)
+{
+    return BadgePicture(dataFolder, "hit.png");
+}
+
+// ---------------------------------------------------------------------------
+// VideoPanel
+
+VideoPanel::VideoPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    PrepareMediaBackend();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    player_ = new QMediaPlayer(this);
+    sink_ = new QVideoSink(this);
+    audio_ = new QAudioOutput(this);
+    player_->setVideoSink(sink_);
+    player_->setAudioOutput(audio_);
+    connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoPanel::OnFrame);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia) {
+            emit ended();
+            if (loop_ && !file_.isEmpty()) {
+                player_->setPosition(0);
+                player_->play();
+            }
+        }
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        emit failed(text);
+    });
+    clickWait_.setSingleShot(true);
+    connect(&clickWait_, &QTimer::timeout, this, &VideoPanel::clicked);
+}
+
+VideoPanel::~VideoPanel()
+{
+    player_->stop();
+}
+
+void VideoPanel::Play(const QString& file, bool loop, bool muted)
+{
+    loop_ = loop;
+    file_ = file;
+    audio_->setMuted(muted);
+    audio_->setVolume(1.0f);
+    player_->stop();
+    player_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    player_->play();
+}
+
+void VideoPanel::Pause()
+{
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+}
+
+void VideoPanel::Resume()
+{
+    if (!file_.isEmpty())
+        player_->play();
+}
+
+void VideoPanel::Stop()
+{
+    player_->stop();
+    player_->setSource(QUrl());
+    file_.clear();
+    frame_ = QVideoFrame();
+    image_ = QImage();
+    update();
+}
+
+bool VideoPanel::playing() const
+{
+    return player_->playbackState() == QMediaPlayer::PlayingState;
+}
+
+QRect VideoPanel::VideoRect() const
+{
+    return FitVideoRect(width(), height(), native_.width(), native_.height());
+}
+
+void VideoPanel::OnFrame(const QVideoFrame& f)
+{
+    if (!f.isValid())
+        return;
+    frame_ = f;
+    imageStale_ = true;
+    ++frames_;
+    const QSize s = f.size();
+    if (s != native_ && s.isValid()) {
+        native_ = s;
+        emit nativeSizeChanged(s);
+    }
+    if (isVisible())
+        update(VideoRect());
+}
+
+void VideoPanel::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    const QRect r = VideoRect();
+    // Black around the picture.
+    const QRegion around = QRegion(e->rect()).subtracted(image_.isNull() && !frame_.isValid() ? QRegion() : QRegion(r));
+    for (const QRect& a : around)
+        p.fillRect(a, Qt::black);
+    if (!frame_.isValid())
+        return;
+    if (imageStale_) {
+        image_ = frame_.toImage();
+        imageStale_ = false;
+    }
+    if (!image_.isNull())
+        p.drawImage(r, image_);
+}
+
+void VideoPanel::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        clickWait_.start(QApplication::doubleClickInterval());
+    QWidget::mousePressEvent(e);
+}
+
+void VideoPanel::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // A double click pending: the single click does nothing.
+    clickWait_.stop();
+    if (e->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+// ---------------------------------------------------------------------------
+// GameTile
+
+GameTile::GameTile(int slot, bool mediaPlayerMethod, QWidget* parent)
+    : QFrame(parent)
+    , slot_(slot)
+{
+    setObjectName(QStringLiteral("PanelVD%1").arg(slot));
+    shapeV_ = new QWidget(this);
+    shapeV_->setObjectName(QStringLiteral("ShapeVDv%1").arg(slot));
+    shapeN_ = new QWidget(this);
+    shapeN_->setObjectName(QStringLiteral("ShapeVDn%1").arg(slot));
+    textV_ = new QLabel(this);
+    textV_->setObjectName(QStringLiteral("TextVDv%1").arg(slot));
+    textN_ = new QLabel(this);
+    textN_->setObjectName(QStringLiteral("TextVDn%1").arg(slot));
+    for (QLabel* l : {textV_, textN_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(false);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    video_ = new VideoPanel(this);
+    video_->setObjectName(QStringLiteral("%1%2").arg(mediaPlayerMethod ? QStringLiteral("PanelMP") : QStringLiteral("PanelDS")).arg(slot));
+    imNew_ = new QLabel(this);
+    imNew_->setObjectName(QStringLiteral("PanelImNew%1").arg(slot));
+    imHit_ = new QLabel(this);
+    imHit_->setObjectName(QStringLiteral("PanelImHit%1").arg(slot));
+    for (QLabel* b : {imNew_, imHit_}) {
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        b->setAttribute(Qt::WA_TranslucentBackground);
+        b->hide();
+    }
+    frame_ = new TileFrame(this);
+    frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame_->hide();
+}
+
+void GameTile::SetLook(const records::Settings& s)
+{
+    hu_ = s.Spin_HeVDvt;
+    hl_ = s.Spin_HeVDnt;
+    SetBand(shapeV_, ColorOf(s.Color_FonVDv));
+    SetBand(shapeN_, ColorOf(s.Color_FonVDn));
+    textV_->setFont(FontOf(s.FontUpper));
+    textN_->setFont(FontOf(s.FontLower));
+    QPalette pv = textV_->palette();
+    pv.setColor(QPalette::WindowText, ColorOf(s.FontUpper.Co));
+    textV_->setPalette(pv);
+    QPalette pn = textN_->palette();
+    pn.setColor(QPalette::WindowText, ColorOf(s.FontLower.Co));
+    textN_->setPalette(pn);
+    frame_->setVisible(s.Check_OkontPV != 0);
+    Arrange(hu_, hl_);
+}
+
+void GameTile::Arrange(int upperHeight, int lowerHeight)
+{
+    hu_ = upperHeight;
+    hl_ = lowerHeight;
+    const int w = width();
+    const int h = height();
+    shapeV_->setGeometry(0, 0, w, hu_);
+    textV_->setGeometry(0, 0, w, hu_);
+    shapeN_->setGeometry(0, h - hl_, w, hl_);
+    textN_->setGeometry(0, h - hl_, w, hl_);
+    video_->setGeometry(0, hu_, w, std::max(0, h - hu_ - hl_));
+    imNew_->move(0, 0);
+    imHit_->move(w - imHit_->width(), 0);
+    frame_->setGeometry(rect());
+    frame_->raise();
+}
+
+void GameTile::SetCaptions(const records::AListIgri& g)
+{
+    textV_->setText(kiosk::UpperCaption(g));
+    textN_->setText(kiosk::LowerCaption(g));
+}
+
+void GameTile::SetBadges(bool showNew, const QString& newPicture, bool showHit, const QString& hitPicture)
+{
+    auto set = [](QLabel* l, bool show, const QString& file) {
+        QPixmap pm;
+        if (show && !pm.load(file))
+            show = false;
+        if (show) {
+            l->setPixmap(pm);
+            l->resize(pm.size());
+            l->show();
+            l->raise();
+        } else {
+            l->hide();
+        }
+    };
+    set(imNew_, showNew, newPicture);
+    set(imHit_, showHit, hitPicture);
+    imHit_->move(width() - imHit_->width(), 0);
+    frame_->raise();
+}
+
+void GameTile::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    Arrange(hu_, hl_);
+}
+
+// ---------------------------------------------------------------------------
+// GameWindow
+
+GameWindow::GameWindow(app::Station& station, QWidget* page, QObject* parent)
+    : QObject(parent)
+    , st_(station)
+    , page_(page)
+{
+    panel_ = page->findChild<QWidget*>(QStringLiteral("Panel3"));
+    bar_ = page->findChild<QWidget*>(QStringLiteral("ButtonLabel_ItogSrok"));
+    splitter_ = page->findChild<QWidget*>(QStringLiteral("Splitter_ItogSrok"));
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    if (!panel_) {
+        panel_ = new QFrame(page);
+        panel_->setObjectName(QStringLiteral("Panel3"));
+        panel_->setAutoFillBackground(true);
+        QPalette p = panel_->palette();
+        p.setColor(QPalette::Window, QColor(16, 16, 20));
+        panel_->setPalette(p);
+        layout->addWidget(panel_, 1);
+    }
+    if (!splitter_) {
+        auto* s = new QFrame(page);
+        s->setObjectName(QStringLiteral("Splitter_ItogSrok"));
+        s->setFrameShape(QFrame::HLine);
+        splitter_ = s;
+        layout->addWidget(s);
+    }
+    if (!bar_) {
+        bar_ = new QLabel(page);
+        bar_->setObjectName(QStringLiteral("ButtonLabel_ItogSrok"));
+        layout->addWidget(bar_);
+    }
+    splitter_->setMinimumHeight(5);
+    splitter_->setCursor(Qt::SplitVCursor);
+    auto* bg = new BackgroundPicture(panel_);
+    bg->setObjectName(QStringLiteral("Image_FonIzobr"));
+    bg->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bg->hide();
+    background_ = bg;
+
+    back_ = new QPushButton(QStringLiteral("<--"), bar_);
+    back_->setObjectName(QStringLiteral("Button_DVNazad"));
+    forward_ = new QPushButton(QStringLiteral("-->"), bar_);
+    forward_->setObjectName(QStringLiteral("Button_DVVpered"));
+    for (QPushButton* b : {back_, forward_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+    }
+    connect(back_, &QPushButton::clicked, this, [this] { PagingButtonClick(false); });
+    connect(forward_, &QPushButton::clicked, this, [this] { PagingButtonClick(true); });
+
+    autoTimer_ = new QTimer(this);
+    autoTimer_->setObjectName(QStringLiteral("Timer_AutoLisIgr"));
+    connect(autoTimer_, &QTimer::timeout, this, [this] {
+        if (!gameRunning || !gameRunning())
+            ShowNextPage(true);
+    });
+
+    panel_->installEventFilter(this);
+    bar_->installEventFilter(this);
+    splitter_->installEventFilter(this);
+}
+
+kiosk::GamePager::Options GameWindow::PagerOptions() const
+{
+    const records::Settings& s = st_.Settings;
+    kiosk::GamePager::Options o;
+    o.columns = std::clamp(int(s.Spin_KolVDpoGor), 1, 10);
+    o.rows = std::clamp(int(s.Spin_KolVDpoVert), 1, 10);
+    o.autoPaging = s.Check_AutoLisIgr != 0;
+    o.chaotic = s.Radio_AutoLisIgrN == 1;
+    return o;
+}
+
+GameTile* GameWindow::Tile(int slot) const
+{
+    return slot >= 0 && slot < tiles_.size() ? tiles_[slot].data() : nullptr;
+}
+
+QList<GameTile*> GameWindow::Tiles() const
+{
+    QList<GameTile*> out;
+    for (const auto& t : tiles_)
+        if (t)
+            out.append(t);
+    return out;
+}
+
+GameTile* GameWindow::EnsureTile(int slot)
+{
+    while (tiles_.size() <= slot)
+        tiles_.append(nullptr);
+    if (!tiles_[slot]) {
+        auto* t = new GameTile(slot, mediaPlayerMethod_, panel_);
+        tiles_[slot] = t;
+        connect(t->video(), &VideoPanel::clicked, this, [this, slot] {
+            if (tileClicked)
+                tileClicked(slot);
+        });
+        connect(t->video(), &VideoPanel::doubleClicked, this, [this, slot] {
+            if (tileDoubleClicked)
+                tileDoubleClicked(slot);
+        });
+        connect(t->video(), &VideoPanel::failed, this, [this](const QString& text) {
+            if (st_.Settings.CheckBox_PokPedpr && st_.dialogs)
+                st_.dialogs->ShowMsg(text);
+        });
+    }
+    return tiles_[slot];
+}
+
+void GameWindow::Place(GameTile* t, int game, bool /*checkVideo*/)
+{
+    const records::Settings& s = st_.Settings;
+    const records::AListIgri& g = st_.Games.at(game);
+    t->SetLook(s);
+    t->SetCaptions(g);
+    if (t->video()->file() != g.PutVideo || !t->video()->playing())
+        t->video()->Play(g.PutVideo);
+    const QString newPic = NewBadgePicture(st_.DataFolder);
+    const QString hitPic = HitBadgePicture(st_.DataFolder);
+    const bool showNew = records::ShowsNewBadge(g, s.Check_KolDnNew, s.Spin_KolDnNewI, QFileInfo::exists(newPic), ServerNow());
+    const bool showHit = records::ShowsHitBadge(g, s.Check_KolHit, QFileInfo::exists(hitPic));
+    t->SetBadges(showNew, newPic, showHit, hitPic);
+    t->show();
+}
+
+void GameWindow::BuildGameWindow()
+{
+    records::Settings& s = st_.Settings;
+    mediaPlayerMethod_ = s.Radio_MetodOtbrVD == 1;
+    // 1. Background picture.
+    auto* bg = static_cast<BackgroundPicture*>(background_);
+    if (s.Check_IspFonIzobr && !s.Edit_IspFonIzobrS.isEmpty()) {
+        QString path = s.Edit_IspFonIzobrS;
+        if (!QFileInfo(path).isAbsolute())
+            path = QDir(st_.DataFolder).filePath(path);
+        bg->pixmap = QPixmap(path);
+    } else {
+        bg->pixmap = QPixmap();
+    }
+    if (s.Check_IspFonIzobr && !bg->pixmap.isNull()) {
+        bg->stretch = s.Check_IspFonIzobrR != 0;
+        bg->proportional = s.Check_IspFonIzobrM != 0;
+        bg->setGeometry(panel_->rect());
+        bg->show();
+        bg->lower();
+        bg->update();
+    } else {
+        s.Check_IspFonIzobr = 0;
+        bg->hide();
+    }
+    // 2. The tiles of the first page.
+    const kiosk::GamePager::Options o = PagerOptions();
+    for (GameTile* t : Tiles()) {
+        t->video()->Stop();
+        t->hide();
+    }
+    const QSize tile = kiosk::TileSize(panel_->size(), o.columns, o.rows, s.Spin_RasOknVD);
+    const auto page = pager_.BuildFirstPage(st_.Games, o, [](const records::AListIgri& g) {
+        return !g.PutVideo.isEmpty() && QFileInfo::exists(g.PutVideo);
+    });
+    for (const auto& p : page) {
+        GameTile* t = EnsureTile(p.slot);
+        t->hide();
+        t->setGeometry(kiosk::TileRect(tile, p.row, p.column, s.Spin_RasOknVD));
+        Place(t, p.game, true);
+    }
+    built_ = true;
+    // 3. Automatic paging.
+    autoTimer_->setInterval(std::max(1, s.Spin_AutoLisIgrI) * 1000);
+    if (s.Check_AutoLisIgr)
+        autoTimer_->start();
+    else
+        autoTimer_->stop();
+    RelayoutGameWindow();
+}
+
+void GameWindow::ApplyPage(const QList<kiosk::GamePager::Placement>& page)
+{
+    const kiosk::GamePager::Options o = PagerOptions();
+    QSet<int> filled;
+    for (const auto& p : page) {
+        GameTile* t = Tile(p.slot);
+        if (!t)
+            continue;
+        Place(t, p.game, false);
+        filled.insert(p.slot);
+    }
+    // Slots the page left without a game show nothing (they would otherwise
+    // show a game that a double click does not start).
+    for (int slot = 0; slot < o.columns * o.rows; ++slot) {
+        if (!filled.contains(slot))
+            if (GameTile* t = Tile(slot)) {
+                t->video()->Stop();
+                t->hide();
+            }
+    }
+}
+
+void GameWindow::ShowNextPage(bool randomAllowed)
+{
+    QList<kiosk::GamePager::Placement> page;
+    if (pager_.NextPage(st_.Games, PagerOptions(), randomAllowed, &page))
+        ApplyPage(page);
+}
+
+void GameWindow::ShowPreviousPage()
+{
+    QList<kiosk::GamePager::Placement> page;
+    if (pager_.PreviousPage(st_.Games, PagerOptions(), &page))
+        ApplyPage(page);
+}
+
+void GameWindow::PagingButtonClick(bool forward)
+{
+    if (idleTimerOff)
+        idleTimerOff();
+    if (!gameRunning || !gameRunning()) {
+        if (forward)
+            ShowNextPage(false);
+        else
+            ShowPreviousPage();
+    }
+    if (idleTimerOn)
+        idleTimerOn();
+}
+
+void GameWindow::RelayoutGameWindow()
+{
+    if (!built_)
+        return;
+    const records::Settings& s = st_.Settings;
+    const kiosk::GamePager::Options o = PagerOptions();
+    const QSize tile = kiosk::TileSize(panel_->size(), o.columns, o.rows, s.Spin_RasOknVD);
+    for (int slot = 0, j = 0; j < o.rows; ++j) {
+        for (int k = 0; k < o.columns; ++k, ++slot) {
+            GameTile* t = Tile(slot);
+            if (!t)
+                continue;
+            t->setGeometry(kiosk::TileRect(QSize(std::max(0, tile.width()), std::max(0, tile.height())), j, k,
+                                           s.Spin_RasOknVD));
+            t->Arrange(s.Spin_HeVDvt, s.Spin_HeVDnt);
+        }
+    }
+    if (background_->isVisible())
+        background_->setGeometry(panel_->rect());
+    const bool barOn = s.Check_PokSrokuUprav != 0;
+    bar_->setVisible(barOn);
+    splitter_->setVisible(barOn);
+    if (barOn) {
+        bar_->setFixedHeight(kiosk::ClampControlBarHeight(s.ButtonLabel_ItogSrokHeight));
+        LayoutBar();
+    }
+}
+
+void GameWindow::LayoutBar()
+{
+    const kiosk::GamePager::Options o = PagerOptions();
+    const bool paging = o.columns * o.rows < kiosk::CountGamesInUse(st_.Games);
+    const kiosk::PagingButtonRects r = kiosk::PagingButtons(bar_->width(), bar_->height());
+    back_->setGeometry(r.back);
+    forward_->setGeometry(r.forward);
+    back_->setVisible(paging);
+    forward_->setVisible(paging);
+}
+
+void GameWindow::SetControlBarHeight(int height)
+{
+    const int h = kiosk::ClampControlBarHeight(height);
+    st_.Settings.ButtonLabel_ItogSrokHeight = h;
+    bar_->setFixedHeight(h);
+    LayoutBar();
+}
+
+void GameWindow::PauseTileVideos()
+{
+    for (GameTile* t : Tiles())
+        t->video()->Pause();
+}
+
+void GameWindow::ResumeTileVideos()
+{
+    for (GameTile* t : Tiles())
+        if (t->isVisible())
+            t->video()->Resume();
+}
+
+void GameWindow::StopTileVideos()
+{
+    for (GameTile* t : Tiles())
+        t->video()->Stop();
+    pager_.Forget();
+    autoTimer_->stop();
+}
+
+bool GameWindow::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == panel_ && e->type() == QEvent::Resize) {
+        RelayoutGameWindow();
+    } else if (o == bar_) {
+        if (e->type() == QEvent::Resize)
+            LayoutBar();
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            SetControlBarHeight(kiosk::kControlBarDoubleClickHeight);
+    } else if (o == splitter_) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress) {
+            dragStartY_ = int(me->globalPosition().y());
+            dragStartHeight_ = bar_->height();
+        } else if (e->type() == QEvent::MouseMove && dragStartY_ >= 0) {
+            const int wanted = dragStartHeight_ - (int(me->globalPosition().y()) - dragStartY_);
+            bool clamped = false;
+            kiosk::ClampControlBarHeight(wanted, &clamped);
+            SetControlBarHeight(wanted);
+            // At either limit the drag ends.
+            if (clamped)
+                dragStartY_ = -1;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            dragStartY_ = -1;
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------
+// GameWindowMode
+
+GameWindowMode::GameWindowMode(app::Station& station, QWidget* page, TimerLookup timers,
+                               std::unique_ptr<platform::ProcessControl> processes, QObject* parent)
+    : QObject(parent)
+    , st_(station)
+    , page_(page)
+    , processes_(processes ? std::move(processes) : std::make_unique<platform::LinuxProcessControl>())
+{
+    auto lookup = [&timers](const char* name) -> QTimer* {
+        return timers ? timers(QString::fromLatin1(name)) : nullptr;
+    };
+    window_ = std::make_unique<GameWindow>(station, page);
+    media_ = std::make_unique<IdleMedia>(station, page->window());
+    idleTimer_ = lookup("Timer_ZapReklVideo");
+    if (!idleTimer_) {
+        idleTimer_ = new QTimer(this);
+        idleTimer_->setObjectName(QStringLiteral("Timer_ZapReklVideo"));
+    }
+    auto restartIdle = [this] {
+        idleTimer_->stop();
+        if (st_.Settings.Check_ZapReklVideo) {
+            idleTimer_->setInterval(std::max(1, st_.Settings.Spin_ZapReklVideoI) * 1000);
+            idleTimer_->start();
+        }
+    };
+    connect(idleTimer_, &QTimer::timeout, this, [this] {
+        if (!session_->GameRunning())
+            media_->ShowIdleAdvert();
+    });
+    media_->restartIdleTimer = restartIdle;
+
+    kiosk::SessionHooks h;
+    h.pauseTileVideos = [this] { window_->PauseTileVideos(); };
+    h.resumeTileVideos = [this] { window_->ResumeTileVideos(); };
+    h.stopMusic = [this] { media_->StopMusic(); };
+    h.startMusic = [this] { media_->StartMusic(); };
+    h.restartIdleTimer = restartIdle;
+    h.setStayOnTop = [this](bool on) {
+        if (setStayOnTop)
+            setStayOnTop(on);
+    };
+    h.bringToFront = [this] {
+        if (bringToFront)
+            bringToFront();
+    };
+    h.inGameWindowMode = [this] { return inGameWindowMode ? inGameWindowMode() : true; };
+    kiosk::SessionTimers t;
+    t.TimerZapuskIgr = lookup("TimerZapuskIgr");
+    t.TimerZakrIgr = lookup("TimerZakrIgr");
+    t.TimerProvZapIgra = lookup("TimerProvZapIgra");
+    t.Timer_NeZapIgr = lookup("Timer_NeZapIgr");
+    t.Timer_ActivGlForm = lookup("Timer_ActivGlForm");
+    session_ = std::make_unique<kiosk::GameSession>(station, *processes_, h, t);
+    window_->gameRunning = [this] { return session_->GameRunning(); };
+    window_->idleTimerOff = [this] { idleTimer_->stop(); };
+    window_->idleTimerOn = restartIdle;
+    window_->tileClicked = [this](int slot) { PokazVideoIgri(slot); };
+    window_->tileDoubleClicked = [this](int slot) { ZapuskIgri(slot); };
+}
+
+GameWindowMode::~GameWindowMode() = default;
+
+QTimer* GameWindowMode::timer(const char* name) const
+{
+    if (QTimer* t = session_->timer(name))
+        return t;
+    if (QString::fromLatin1(name) == QLatin1String("Timer_ZapReklVideo"))
+        return idleTimer_;
+    if (QString::fromLatin1(name) == QLatin1String("Timer_AutoLisIgr"))
+        return window_->autoPagingTimer();
+    return nullptr;
+}
+
+void GameWindowMode::Enter()
+{
+    window_->BuildGameWindow();
+    media_->StopMusic();
+    media_->StartMusic();
+    idleTimer_->stop();
+    if (st_.Settings.Check_ZapReklVideo) {
+        idleTimer_->setInterval(std::max(1, st_.Settings.Spin_ZapReklVideoI) * 1000);
+        idleTimer_->start();
+    }
+}
+
+void GameWindowMode::Leave()
+{
+    idleTimer_->stop();
+    media_->StopMusic();
+    window_->StopTileVideos();
+}
+
+void GameWindowMode::DeleteKey()
+{
+    session_->CloseRunningGame(false);
+}
+
+bool GameWindowMode::HotKey(int k)
+{
+    return session_->HotKeyStart(k);
+}
+
+void GameWindowMode::ShutDown()
+{
+    session_->CloseRunningGame(true);
+}
+
+bool GameWindowMode::TestStart(records::AListIgri& g)
+{
+    return session_->TestStart(g);
+}
+
+void GameWindowMode::ZapuskIgri(int slot)
+{
+    const int game = window_->pager().GameAt(slot);
+    if (game < 0 || game >= st_.Games.size())
+        return;
+    session_->StartDecision(st_.Games.at(game));
+}
+
+void GameWindowMode::PokazVideoIgri(int slot)
+{
+    const int game = window_->pager().GameAt(slot);
+    if (game < 0 || game >= st_.Games.size())
+        return;
+    const records::AListIgri& g = st_.Games.at(game);
+    if (g.PutVideo.isEmpty() || !QFileInfo::exists(g.PutVideo))
+        return;
+    media_->ShowEnlargedPreview(g);
+    if (st_.Settings.Check_ZapReklVideo) {
+        idleTimer_->stop();
+        idleTimer_->start();
+    }
+}
+
+} // namespace kirvo::ui
