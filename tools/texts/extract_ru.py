@@ -88,8 +88,10 @@ DIALOG_LIMITS = {
 
 
 def main():
-    spec = Path(sys.argv[1] if len(sys.argv) > 1 else "/work/shared/spec.md")
-    text = spec.read_text(encoding="utf-8")
+    if len(sys.argv) < 2:
+        sys.exit("usage: extract_ru.py DESIGN.md")
+    design = Path(sys.argv[1])
+    text = design.read_text(encoding="utf-8")
     lines = text.splitlines()
 
     found = {}   # number -> {text: [line numbers]}
