@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QAbstractTableModel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -258,6 +259,76 @@ void EndColumns(const QList<QVBoxLayout*>& columns)
     for (QVBoxLayout* v : columns)
         v->addStretch(1);
 }
+
+// The card holder list: a virtual list over the register, fourteen columns.
+class CardHolderModel : public QAbstractTableModel {
+public:
+    CardHolderModel(const QList<records::AListKlSkid>& list, QObject* parent)
+        : QAbstractTableModel(parent)
+        , list_(list)
+    {
+        headers_ = {Ru("№"), Ru("Дата"), Ru("ФИО"), Ru("Фото"), Ru("День Рождение"), Ru("Адрес"), Ru("Телефон"),
+                    Ru("E-mail"), Ru("Код Карты"), Ru("Скидка"), Ru("Аванс / Бонус"), Ru("Сумма"),
+                    Ru("Сумма Скидок"), Ru("Итоговая сумма")};
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(list_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : records::kListViewDKColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.size())
+            return {};
+        const records::AListKlSkid& k = list_[index.row()];
+        switch (index.column()) {
+        case 0: return index.row() + 1;
+        case 1: return FormatDate(k.DatS);
+        case 2: return k.FIO;
+        case 3: return k.Foto.size() > 4 ? OrDefault(463, "Да") : OrDefault(462, "Нет");
+        case 4: return k.DR >= 10000 ? FormatDate(k.DR) : QString();
+        case 5: return k.Adres;
+        case 6: return k.Tel;
+        case 7: return k.Email;
+        case 8: return k.Kod;
+        case 9: return int(k.Skidka);
+        case 10: return money::FormatMoney(k.Avans);
+        case 11: return money::FormatMoney(k.Summa);
+        case 12: return money::FormatMoney(k.SmSkid);
+        case 13: return money::FormatMoney(k.UtogSm);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
+            return headers_[section];
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+            || section >= headers_.size())
+            return false;
+        headers_[section] = value.toString();
+        emit headerDataChanged(o, section, section);
+        return true;
+    }
+
+private:
+    static QString OrDefault(int n, const char* ru)
+    {
+        const QString t = GetTextN(n);
+        return t.isEmpty() ? Ru(ru) : t;
+    }
+    const QList<records::AListKlSkid>& list_;
+    QStringList headers_;
+};
 
 } // namespace
 
@@ -574,10 +645,15 @@ void SettingsPages::BuildCards(QWidget* tab)
 
     auto* gHold = Group(b);
     auto* vh = new QVBoxLayout(gHold);
-    auto* dk = List(gHold, "ListView_DK",
-                    {Ru("№"), Ru("Дата"), Ru("ФИО"), Ru("Фото"), Ru("День Рождение"), Ru("Адрес"), Ru("Телефон"),
-                     Ru("E-mail"), Ru("Код Карты"), Ru("Скидка"), Ru("Аванс / Бонус"), Ru("Сумма"),
-                     Ru("Сумма Скидок"), Ru("Итоговая сумма")});
+    auto* dk = Make<QTreeView>(gHold, "ListView_DK");
+    dk->setModel(new CardHolderModel(station_.Settings.CardHolderList, dk));
+    dk->setRootIsDecorated(false);
+    dk->setUniformRowHeights(true);
+    dk->setAlternatingRowColors(true);
+    dk->setSelectionMode(QAbstractItemView::SingleSelection);
+    dk->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < records::kListViewDKColumns; ++i)
+        dk->header()->resizeSection(i, records::kDesignedDKWidths[size_t(i)]);
     dk->setMinimumHeight(200);
     dk->header()->setStretchLastSection(false);   // the stored widths stay as they are
     vh->addWidget(dk);
@@ -930,7 +1006,7 @@ void SettingsPages::ReadValues(Settings& s) const
     s.FontLower = held_.FontLower;
     s.ReportPrinter = held_.ReportPrinter;
     s.ReceiptPrinter = held_.ReceiptPrinter;
-    if (auto* dk = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_DK")))
+    if (auto* dk = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK")))
         for (int i = 0; i < records::kListViewDKColumns; ++i)
             s.ListView_DK_Widths[size_t(i)] = dk->header()->sectionSize(i);
 }
@@ -960,7 +1036,7 @@ void SettingsPages::FillSettingsPage()
     for (const char* n : {"Button_PrinterChek", "Button_PrinterOtchet"})
         if (auto* pb = tabs_->findChild<QPushButton*>(QString::fromLatin1(n)))
             pb->setToolTip(qstrcmp(n, "Button_PrinterChek") == 0 ? s.ReceiptPrinter : s.ReportPrinter);
-    if (auto* dk = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_DK")))
+    if (auto* dk = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK")))
         for (int i = 0; i < records::kListViewDKColumns; ++i)
             if (s.ListView_DK_Widths[size_t(i)] > 0)
                 dk->header()->resizeSection(i, s.ListView_DK_Widths[size_t(i)]);
@@ -1027,22 +1103,9 @@ void SettingsPages::FillLists()
             items << new QTreeWidgetItem({money::FormatMoney(n.Summa), QString::number(n.Skidka)});
         t->addTopLevelItems(items);
     }
-    if (auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_DK"))) {
-        t->clear();
-        QList<QTreeWidgetItem*> items;
-        items.reserve(s.CardHolderList.size());
-        int no = 0;
-        const QString yes = GetTextN(463).isEmpty() ? Ru("Да") : GetTextN(463);
-        const QString no_ = GetTextN(462).isEmpty() ? Ru("Нет") : GetTextN(462);
-        for (const records::AListKlSkid& k : s.CardHolderList) {
-            items << new QTreeWidgetItem(
-                {QString::number(++no), FormatDate(k.DatS), k.FIO, k.Foto.size() > 4 ? yes : no_,
-                 k.DR >= 10000 ? FormatDate(k.DR) : QString(), k.Adres, k.Tel, k.Email, k.Kod,
-                 QString::number(k.Skidka), money::FormatMoney(k.Avans), money::FormatMoney(k.Summa),
-                 money::FormatMoney(k.SmSkid), money::FormatMoney(k.UtogSm)});
-        }
-        t->addTopLevelItems(items);
-    }
+    if (auto* t = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK")))
+        if (auto* m = dynamic_cast<CardHolderModel*>(t->model()))
+            m->Reset();
     if (auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView4"))) {
         t->clear();
         QList<QTreeWidgetItem*> items;
@@ -1121,7 +1184,7 @@ void SettingsPages::UpdateEnabling()
             if (w->objectName().isEmpty() || w->objectName() == u"CheckBox_IspDK")
                 continue;
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
-                || qobject_cast<QTreeWidget*>(w) || qobject_cast<QLabel*>(w))
+                || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QLabel*>(w))
                 w->setEnabled(cards);
         }
     const bool progressive = cards && on("RadioBox_SkidDK2");
@@ -1249,9 +1312,9 @@ void SettingsPages::Connect()
             if (auto* s = tabs_->findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidNarDK2")); s && it)
                 s->setValue(it->text(1).toInt());
         });
-    if (auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_DK")))
-        connect(t, &QTreeWidget::currentItemChanged, this, [this, t](QTreeWidgetItem* it) {
-            const int row = it ? t->indexOfTopLevelItem(it) : -1;
+    if (auto* t = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK")))
+        connect(t->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+            const int row = cur.isValid() ? cur.row() : -1;
             if (row < 0 || row >= station_.Settings.CardHolderList.size())
                 return;
             const records::AListKlSkid& k = station_.Settings.CardHolderList[row];

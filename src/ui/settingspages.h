@@ -10,17 +10,27 @@
 //   pages.FillSettingsPage();      // entering the settings mode
 //   if (pages.ApplySettingsPage()) // "Применить" / the save button
 //       SaveSettings(...);
-// After ApplySettingsPage the window puts the result into effect
-// (LastApplyResult(), also sent with the signal applied()): hints, cursor,
-// timers, link bar items, the work lock, the status text 135 after a
-// language change; endProgramRequested() asks to end the program.
+// ApplySettingsPage itself takes the values over (with every rule of
+// checking), rebuilds the text table through Env().buildTextTable, loads the
+// report templates through Env().useReceiptTemplate/useDayClosingTemplate,
+// sets the amount options, writes action log entries 3/4 and 5, updates the
+// action log options, and reconnects the database (station.Db). The window
+// then puts the rest into effect from LastApplyResult() (also sent with the
+// signal applied()): hints and sounds (IspolZvuk, PokazHint), the control
+// panel style, the mouse cursor (showCursor), the recorder options, the idle
+// video timer, link bar items 4 and 5 of the reports, the auto-exit and
+// photo-log timers and the camera preview, the game window layout,
+// BeepIfSound, the work lock (workLocked: mode buttons 0-2 disabled), the
+// save button, the autostart shortcut, and status text 135 after a language
+// change. endProgramRequested() asks to end the program.
 //
 // Every control carries the object name of its setting; simple controls
 // (check boxes, spin boxes, line edits, radio groups) are bound to the
 // settings through the field table (records/settingsfields.h), spin boxes
 // take the ranges of app::SettingRanges(). Captions are the Russian ones;
 // the caption pass overwrites them by object name. The list views
-// (ListView_DK, ListView_DKS, ListView4, ListView_BD) are QTreeWidgets: a
+// (ListView_DK, a virtual QTreeView over the register, and ListView_DKS,
+// ListView4, ListView_BD, QTreeWidgets) are item views: a
 // column header is set with model()->setHeaderData(column, Qt::Horizontal,
 // text).
 #include "app/settingsapply.h"

@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include "records/datetime.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -365,4 +368,48 @@ TEST(SettingsPages, Screenshots)
     }
     EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join(u'|').toStdString();
     ResetTextState();
+}
+
+TEST(SettingsPages, ListsShowTheRecordAndARowFillsTheFields)
+{
+    QTemporaryDir dir;
+    Settings s = ValidSettings();
+    for (int i = 0; i < 3; ++i) {
+        records::AListKlSkid k;
+        k.FIO = QStringLiteral("Клиент %1").arg(i);
+        k.Kod = QString::number(1000 + i);
+        k.Foto = i == 1 ? QStringLiteral("photo.jpg") : QString();
+        k.DR = i == 2 ? 32000 : 0;
+        k.Skidka = uint8_t(i * 5);
+        s.CardHolderList.append(k);
+    }
+    s.StaffList.append({0, QStringLiteral("Петров"), QStringLiteral("555"), false});
+    PagesFixture f(dir.path(), s);
+    f.pages->FillSettingsPage();
+    auto* dk = f.C<QTreeView>("ListView_DK");
+    QAbstractItemModel* m = dk->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 14);
+    EXPECT_EQ(m->index(1, 0).data().toInt(), 2);
+    EXPECT_EQ(m->index(1, 3).data().toString(), QStringLiteral("Да"));
+    EXPECT_EQ(m->index(0, 4).data().toString(), QString());
+    EXPECT_EQ(m->index(2, 4).data().toString(), FormatDate(32000));
+    EXPECT_TRUE(m->setHeaderData(2, Qt::Horizontal, QStringLiteral("Name")));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Name"));
+
+    dk->setCurrentIndex(m->index(2, 0));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_FIOKientDK")->text(), QStringLiteral("Клиент 2"));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_KodKientDK")->text(), QStringLiteral("1002"));
+    EXPECT_EQ(f.C<QSpinBox>("SpinEdit_SkidKientDK")->value(), 10);
+
+    auto* staff = f.C<QTreeWidget>("ListView4");
+    ASSERT_EQ(staff->topLevelItemCount(), 1);
+    staff->setCurrentItem(staff->topLevelItem(0));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_FIO")->text(), QStringLiteral("Петров"));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_IspCvOfPar")->text(), QStringLiteral("555"));
+
+    // A holder added to the register shows on the next fill.
+    f.station.Settings.CardHolderList.append(records::AListKlSkid());
+    f.pages->FillSettingsPage();
+    EXPECT_EQ(m->rowCount(), 4);
 }
