@@ -752,8 +752,9 @@ bool TAForm1::eventFilter(QObject* watched, QEvent* e)
 void TAForm1::UpdateTitle()
 {
     const records::Settings& s = station_.Settings;
-    QApplication::setApplicationDisplayName(QString());
-    qApp->setProperty("applicationTitle", app::TitleText(s));
+    // The application title (task bar) and the window caption; the caption
+    // holds the title, so the platform adds nothing to it.
+    QGuiApplication::setApplicationDisplayName(app::TitleText(s));
     setWindowTitle(app::WindowCaption(s));
 }
 
