@@ -19,6 +19,13 @@
 #include <QVBoxLayout>
 #include <QVideoSink>
 
+// The badge pictures live in a static library: their resources are
+// registered by hand (outside any namespace, as the macro requires).
+static void KirvoInitBadgeResources()
+{
+    Q_INIT_RESOURCE(gamewindow);
+}
+
 namespace kirvo::ui {
 
 using kiosk::FitVideoRect;
@@ -50,6 +57,8 @@ namespace {
 
 QString BadgePicture(const QString& dataFolder, const char* name)
 {
+    static const bool resources = (KirvoInitBadgeResources(), true);
+    Q_UNUSED(resources);
     const QString own = QDir(dataFolder).filePath(QString::fromLatin1(name));
     if (!dataFolder.isEmpty() && QFileInfo::exists(own))
         return own;
