@@ -734,7 +734,7 @@ void SettingsPages::BuildAdmin(QWidget* tab)
     for (int i = 0; i < 5; ++i) {
         gp->addWidget(Chk(gPw, pw[i][0], pw[i][1]), i + 1, 0);
         auto* e = Pwd(gPw, pw[i][2]);
-        e->setMaximumWidth(160);
+        e->setMaximumWidth(120);
         gp->addWidget(e, i + 1, 1);
     }
     gp->addWidget(Chk(gPw, "CheckBox_IspPaswPK", "Использовать пластиковые карточки для идентификации персонала"), 6, 0, 1, 2);
@@ -750,6 +750,7 @@ void SettingsPages::BuildAdmin(QWidget* tab)
     vs->addWidget(panel);
     auto* staff = List(gStaff, "ListView4", {Ru("№"), Ru("ФИО"), Ru("Пароль")});
     staff->setMinimumHeight(110);
+    staff->setMaximumHeight(160);
     vs->addWidget(staff);
     auto* fio = Edt(gStaff, "Edit_FIO");
     auto* par = Edt(gStaff, "Edit_IspCvOfPar");
@@ -758,14 +759,17 @@ void SettingsPages::BuildAdmin(QWidget* tab)
     vs->addLayout(Row({Btn(gStaff, "Button_Adm_Dobav", "Добавить"), Btn(gStaff, "Button_Adm_Korrk", "Редактировать"),
                        Btn(gStaff, "Button_Adm_Udal", "Удалить")}));
     col[0]->addWidget(gStaff);
+    auto* gRange = Group(b);
+    auto* vg = new QVBoxLayout(gRange);
+    vg->addWidget(Chk(gRange, "CheckBox_DiapVrem",
+                      "Спрашивать диапазон времени перед выводом Истории заказов и Закрытия кассы"));
+    col[0]->addWidget(gRange);
 
     auto* gCash = Group(b);
     auto* vc = new QVBoxLayout(gCash);
     vc->addWidget(Chk(gCash, "CheckBox_RazrIzyt_Deneg", "Разрешить изымать и вносить денежные средства в кассу"));
     vc->addWidget(Chk(gCash, "CheckBox_ZaprZakPustKas", "Запретить закрывать пустую кассу"));
     vc->addWidget(Chk(gCash, "Check_DelatZKpriViklPC", "Производить закрытие кассы при выключении аттракциона"));
-    vc->addWidget(Chk(gCash, "CheckBox_DiapVrem",
-                      "Спрашивать диапазон времени перед выводом Истории заказов и Закрытия кассы"));
     vc->addLayout(Row({Lbl(gCash, "Label_ZK", "Формировать Закрытие Кассы в"), Rad(gCash, "RadioBox_ZK1", "Microsoft Excel"),
                        Rad(gCash, "RadioBox_ZK2", "FastReport")}));
     vc->addLayout(Row({Edt(gCash, "EditF_ZK"), Btn(gCash, "Button_Fail_ZK", "Файл"),
