@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVideoSink>
+#include <vector>
 
 // The badge pictures live in a static library: their resources are
 // registered by hand (outside any namespace, as the macro requires).
@@ -116,6 +117,60 @@ protected:
         p.drawPixmap(r, pixmap);
     }
 };
+
+inline uint8_t Clamp8(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// The frame converted straight to the size it is shown at (nearest
+// sample): only the pixels shown are converted, which keeps a grid of
+// videos cheap. Planar and semi-planar 4:2:0 frames are converted here,
+// others by Qt.
+QImage FrameImage(const QVideoFrame& in, QSize target)
+{
+    if (target.isEmpty())
+        return {};
+    QVideoFrame f = in;
+    const QVideoFrameFormat::PixelFormat fmt = f.pixelFormat();
+    const bool planar = fmt == QVideoFrameFormat::Format_YUV420P || fmt == QVideoFrameFormat::Format_YV12;
+    const bool semi = fmt == QVideoFrameFormat::Format_NV12;
+    if ((!planar && !semi) || !f.map(QVideoFrame::ReadOnly))
+        return f.toImage().scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int w = f.width();
+    const int h = f.height();
+    const int tw = target.width();
+    const int th = target.height();
+    QImage out(target, QImage::Format_RGB32);
+    std::vector<int> xs(static_cast<size_t>(tw));
+    for (int x = 0; x < tw; ++x)
+        xs[size_t(x)] = int(int64_t(x) * w / tw);
+    const int uPlane = fmt == QVideoFrameFormat::Format_YV12 ? 2 : 1;
+    const int vPlane = fmt == QVideoFrameFormat::Format_YV12 ? 1 : 2;
+    for (int y = 0; y < th; ++y) {
+        const int sy = int(int64_t(y) * h / th);
+        const uchar* yRow = f.bits(0) + sy * f.bytesPerLine(0);
+        const uchar* uRow = f.bits(uPlane) + (sy / 2) * f.bytesPerLine(uPlane);
+        const uchar* vRow = planar ? f.bits(vPlane) + (sy / 2) * f.bytesPerLine(vPlane) : nullptr;
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < tw; ++x) {
+            const int sx = xs[size_t(x)];
+            const int c = (yRow[sx] - 16) * 298;
+            int d, e;
+            if (planar) {
+                d = uRow[sx / 2] - 128;
+                e = vRow[sx / 2] - 128;
+            } else {
+                d = uRow[(sx / 2) * 2] - 128;
+                e = uRow[(sx / 2) * 2 + 1] - 128;
+            }
+            dst[x] = qRgb(Clamp8((c + 409 * e + 128) >> 8), Clamp8((c - 100 * d - 208 * e + 128) >> 8),
+                          Clamp8((c + 516 * d + 128) >> 8));
+        }
+    }
+    f.unmap();
+    return out;
+}
 
 } // namespace
 
@@ -234,12 +289,12 @@ void VideoPanel::paintEvent(QPaintEvent* e)
         p.fillRect(a, Qt::black);
     if (!frame_.isValid())
         return;
-    if (imageStale_) {
-        image_ = frame_.toImage();
+    if (imageStale_ || image_.size() != r.size()) {
+        image_ = FrameImage(frame_, r.size());
         imageStale_ = false;
     }
     if (!image_.isNull())
-        p.drawImage(r, image_);
+        p.drawImage(r.topLeft(), image_);
 }
 
 void VideoPanel::mousePressEvent(QMouseEvent* e)
@@ -753,6 +808,16 @@ GameWindowMode::GameWindowMode(app::Station& station, QWidget* page, TimerLookup
     window_->idleTimerOn = restartIdle;
     window_->tileClicked = [this](int slot) { PokazVideoIgri(slot); };
     window_->tileDoubleClicked = [this](int slot) { ZapuskIgri(slot); };
+
+    hotKeys_ = std::make_unique<platform::GameHotKeys>();
+    connect(hotKeys_.get(), &platform::GameHotKeys::deletePressed, this, [this] {
+        if (!inGameWindowMode || inGameWindowMode())
+            DeleteKey();
+    });
+    connect(hotKeys_.get(), &platform::GameHotKeys::ctrlSpacePressed, this, [this] {
+        if (ctrlSpace)
+            ctrlSpace();
+    });
 }
 
 GameWindowMode::~GameWindowMode() = default;
@@ -770,6 +835,7 @@ QTimer* GameWindowMode::timer(const char* name) const
 
 void GameWindowMode::Enter()
 {
+    hotKeys_->SetRegistered(true);
     window_->BuildGameWindow();
     media_->StopMusic();
     media_->StartMusic();
@@ -782,6 +848,7 @@ void GameWindowMode::Enter()
 
 void GameWindowMode::Leave()
 {
+    hotKeys_->SetRegistered(false);
     idleTimer_->stop();
     media_->StopMusic();
     window_->StopTileVideos();

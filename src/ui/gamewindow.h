@@ -7,9 +7,11 @@
 //
 // Entry points for the main window (TAForm1):
 //   GameWindowMode mode(station, window->Page(kPageGameWindow), timers);
-//   EnterGameWindow:   mode.Enter()            (after the page is shown)
-//   EnterCashDesk/EnterSettings: mode.Leave()
+//   EnterGameWindow:   mode.Enter()            (after the page is shown;
+//                      grabs Delete and Ctrl+Space system-wide on X11)
+//   EnterCashDesk/EnterSettings: mode.Leave()  (releases them)
 //   Delete hot key:    mode.DeleteKey()
+//   Ctrl+Space while a game has the keyboard: mode.ctrlSpace
 //   F1..F12:           mode.HotKey(k)
 //   shut-down step 2:  mode.ShutDown()
 //   games page "Запустить": mode.TestStart(game)
@@ -18,6 +20,7 @@
 #include "app/station.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/gamesession.h"
+#include "platform/processhotkeys.h"
 
 #include <QFrame>
 #include <QImage>
@@ -222,6 +225,9 @@ public:
     std::function<void(bool)> setStayOnTop;
     std::function<void()> bringToFront;
     std::function<bool()> inGameWindowMode;
+    // Ctrl+Space pressed while another program has the keyboard.
+    std::function<void()> ctrlSpace;
+    platform::GameHotKeys& hotKeys() { return *hotKeys_; }
     // The payment routine, the price choice, the game-start password, mail
     // and recorder are hooks of the session: session().hooks().pay = ...
 
@@ -233,6 +239,7 @@ private:
     std::unique_ptr<kiosk::GameSession> session_;
     std::unique_ptr<IdleMedia> media_;
     QTimer* idleTimer_ = nullptr;
+    std::unique_ptr<platform::GameHotKeys> hotKeys_;
 };
 
 } // namespace kirvo::ui
