@@ -71,8 +71,11 @@ protected:
         st.dialogs = &dialogs;
         gameFolder = dir.filePath(QStringLiteral("games/Game One"));
         ASSERT_TRUE(QDir().mkpath(gameFolder));
-        for (const char* n : {"endless", "quick", "parent", "endless-child", "bystander"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(QString::fromLatin1(n))));
+        // Games are ended by name too: names of their own keep tests that run
+        // at the same time apart.
+        for (const char* n : {"endless", "quick", "parent", "bystander"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(Named(n))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(QStringLiteral("endless-child"))));
         SessionHooks h;
         h.logAction = [this](int a, const QString& n) { events << QStringLiteral("log %1 %2").arg(a).arg(n); };
         h.setStayOnTop = [this](bool on) { events << (on ? QStringLiteral("top") : QStringLiteral("normal")); };
@@ -89,12 +92,17 @@ protected:
         session.reset();
     }
 
+    static QString Named(const char* program)
+    {
+        return QString::fromLatin1(program) + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+    }
+
     records::AListIgri& AddGame(const char* program, int vremIgr)
     {
         records::AListIgri g;
         g.Name = QStringLiteral("Игра ") + QString::fromLatin1(program);
         g.Ispolz = true;
-        g.PutEXE = QDir(gameFolder).filePath(QString::fromLatin1(program));
+        g.PutEXE = QDir(gameFolder).filePath(Named(program));
         g.VremIgr = vremIgr;
         return st.Games.append(g);
     }
@@ -103,7 +111,7 @@ protected:
     int64_t Launch(records::AListIgri& g, const char* program)
     {
         EXPECT_TRUE(session->StartDecision(g));
-        const QString name = QString::fromLatin1(program);
+        const QString name = Named(program);
         EXPECT_TRUE(WaitUntil([&] { return StartedPid(gameFolder, name) != 0; }, 5000));
         const int64_t pid = StartedPid(gameFolder, name);
         cleanup.append(pid);
@@ -127,9 +135,9 @@ TEST_F(RealGameTest, StartsInItsFolderAndDeleteEndsIt)
     records::AListIgri& g = AddGame("endless", 0);
     const int64_t pid = Launch(g, "endless");
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(QDir(StartedFolder(gameFolder, QStringLiteral("endless"))).canonicalPath(), QDir(gameFolder).canonicalPath());
+    EXPECT_EQ(QDir(StartedFolder(gameFolder, Named("endless"))).canonicalPath(), QDir(gameFolder).canonicalPath());
     EXPECT_TRUE(session->GameRunning());
-    EXPECT_EQ(session->RunningProgram, QStringLiteral("endless"));
+    EXPECT_EQ(session->RunningProgram, Named("endless"));
     // The supervision leaves a running game alone.
     QTimer* prov = session->timer("TimerProvZapIgra");
     WaitUntil([] { return false; }, 1200);
@@ -173,7 +181,7 @@ TEST_F(RealGameTest, ClosingTimerEndsGameAndChildButNotABystander)
     cleanup.append(child);
     // A program started on the station while the game runs.
     platform::LinuxProcessControl other;
-    const int64_t bystander = other.Start(QDir(gameFolder).filePath(QStringLiteral("bystander")), {}, gameFolder);
+    const int64_t bystander = other.Start(QDir(gameFolder).filePath(Named("bystander")), {}, gameFolder);
     cleanup.append(bystander);
     ASSERT_GT(bystander, 0);
     ASSERT_TRUE(session->timer("TimerZakrIgr")->isActive());
