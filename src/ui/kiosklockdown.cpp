@@ -40,6 +40,10 @@ KioskLockdown::~KioskLockdown()
 
 void KioskLockdown::Start(bool swallowKeys, bool hidePanels)
 {
+    // Only on the X server the program's windows are on (never on another
+    // display while the windows are drawn off screen, as in tests).
+    if (!X11Display())
+        return;
     swallowKeys_ = swallowKeys;
     if (swallowKeys || hidePanels)
         guard_.Start(swallowKeys, hidePanels, guardProgram_);
@@ -52,6 +56,8 @@ void KioskLockdown::Start(bool swallowKeys, bool hidePanels)
 
 void KioskLockdown::ShowPanels(bool show)
 {
+    if (!X11Display())
+        return;
     if (!guard_.Running()) {
         if (show)
             return;

@@ -41,6 +41,8 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
 {
     setObjectName(QStringLiteral("AForm20"));
     setModal(true);
+    // The stored bounds are read before the first layout stores new ones.
+    const input::KeyboardGeometry g = input::KeyboardGeometryFrom(s.KeyboardWindowBounds);
     setMinimumSize(input::kKeyboardMinWidth, input::kKeyboardMinHeight);
     setWindowOpacity(input::WindowAlpha(s.SpinEdit_ProzKl) / 255.0);
     const QString caption = GetTextN(1005);
@@ -65,12 +67,20 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     keys_->setAttribute(Qt::WA_StyledBackground);
     v->addWidget(keys_, 1);
     BuildKeys();
-    const input::KeyboardGeometry g = input::KeyboardGeometryFrom(s.KeyboardWindowBounds);
     resize(g.width, g.height);
     IzmForm();
     move(g.left, g.top);
     line_->setFocus();
     BeepIfSound(s_);
+}
+
+void ScreenKeyboardDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Typing goes on at the end of the text, nothing selected.
+    line_->setFocus();
+    line_->deselect();
+    line_->end(false);
 }
 
 void ScreenKeyboardDialog::BuildKeys()
@@ -124,6 +134,13 @@ QPushButton* ScreenKeyboardDialog::Key(const QString& caption) const
 
 void ScreenKeyboardDialog::Type(const QString& key)
 {
+    // The focus given to the line when the window opens selects its text;
+    // the first key goes on at the end instead of replacing it.
+    if (!typed_) {
+        typed_ = true;
+        line_->deselect();
+        line_->end(false);
+    }
     if (key == kEnter) {
         text_ = money::CleanText(line_->text());
         confirmed_ = true;

@@ -40,6 +40,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 
@@ -52,6 +53,7 @@ private:
     int inputLayout_;
     int language_;
     bool shift_ = false;
+    bool typed_ = false;
     bool confirmed_ = false;
     QString text_;
     QWidget* panel_;

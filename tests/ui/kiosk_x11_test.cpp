@@ -187,7 +187,7 @@ protected:
             GTEST_SKIP() << qPrintable(why);
         dock = session.x->MakeDock(1280, 800);
         other = session.x->MakeWindow("another program");
-        ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 3000));
+        ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 10000)) << "the test panel did not show";
     }
     XSession session;
     unsigned long dock = 0, other = 0;
@@ -251,7 +251,8 @@ TEST_F(KioskX11, APanelStartedLaterIsHiddenToo)
     EXPECT_TRUE(WaitFor([&] { return !x.Mapped(late); }, 3000));
     child.proc.write("quit\n");
     ASSERT_TRUE(child.proc.waitForFinished(10000));
-    EXPECT_TRUE(WaitFor([&] { return x.Mapped(late) && x.Mapped(dock); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return x.Mapped(late); }, 3000)) << "the late panel stayed hidden";
+    EXPECT_TRUE(WaitFor([&] { return x.Mapped(dock); }, 3000)) << "the first panel stayed hidden";
 }
 
 // The child mode: a full-screen kiosk window with the lockdown, until "quit"

@@ -1,0 +1,316 @@
+// The windows of operator access and on-screen input: pads, keyboard, the
+// action menu and the staff list page, driven through their buttons and keys.
+#include "actionmenu.h"
+#include "app/station.h"
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "money/amounts.h"
+#include "numpad.h"
+#include "screenkeyboard.h"
+#include "staffpage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kirvo;
+using namespace kirvo::ui;
+
+namespace {
+
+// Runs the pads with a script instead of a person; the script gets the
+// open dialog and acts on it.
+class PadScript {
+public:
+    explicit PadScript(std::function<void(QDialog&)> act)
+    {
+        SetPadRunner([act](QDialog& d) {
+            d.show();
+            act(d);
+            return d.result();
+        });
+    }
+    ~PadScript() { SetPadRunner({}); }
+};
+
+class InputWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedTexts = CurrentTextTable();
+        SetCurrentTextTable(BuiltInTable(0));
+        savedMoney = money::CurrentMoneyOptions();
+        money::MoneyOptions o;
+        o.DecimalSeparator = QLatin1Char('.');
+        money::SetMoneyOptions(o);
+        s().SpinEdit_ProzKl = 100;
+        s().IspolZvuk = 0;
+    }
+    void TearDown() override
+    {
+        SetCurrentTextTable(savedTexts);
+        money::SetMoneyOptions(savedMoney);
+    }
+    records::Settings& s() { return st.Settings; }
+    void Shot(QWidget& w, const char* name)
+    {
+        const QString dir = QDir::current().filePath(QStringLiteral("screenshots"));
+        QDir().mkpath(dir);
+        w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
+    app::Station st;
+    QStringList savedTexts;
+    money::MoneyOptions savedMoney;
+};
+
+} // namespace
+
+TEST_F(InputWindows, NumericPadButtonsAndKeys)
+{
+    double amount = 150;
+    {
+        PadScript script([this](QDialog& d) {
+            auto& pad = static_cast<NumericPadDialog&>(d);
+            EXPECT_EQ(pad.windowTitle(), QStringLiteral("Стоимость"));
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("150.00"));
+            EXPECT_NEAR(pad.windowOpacity(), 250 / 255.0, 0.01);
+            Shot(pad, "AForm7_st");
+            pad.Button(input::PadButton::PlusTen)->click();
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("160.00"));
+            QTest::keyClick(&pad, Qt::Key_5, Qt::KeypadModifier);
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("5"));
+            pad.Button(input::PadButton::Ok)->click();
+        });
+        EXPECT_TRUE(ShowNumericPad(nullptr, input::PadMode::Price, amount, s()));
+    }
+    EXPECT_DOUBLE_EQ(amount, 5);
+
+    // "so": disabled step keys, Escape keeps the amount.
+    amount = 12.5;
+    {
+        PadScript script([](QDialog& d) {
+            auto& pad = static_cast<NumericPadDialog&>(d);
+            EXPECT_EQ(pad.windowTitle(), QStringLiteral("Экранная клавиатура  "));
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("0"));
+            EXPECT_FALSE(pad.Button(input::PadButton::PlusTen)->isEnabled());
+            EXPECT_FALSE(pad.Button(input::PadButton::Del)->isEnabled());
+            QTest::keyClick(&pad, Qt::Key_Plus, Qt::KeypadModifier);  // refused in this mode
+            QTest::keyClick(&pad, Qt::Key_7);
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("7"));
+            QTest::keyClick(&pad, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(ShowNumericPad(nullptr, input::PadMode::Payment, amount, s()));
+    }
+    EXPECT_DOUBLE_EQ(amount, 12.5);
+}
+
+TEST_F(InputWindows, PasswordPadFromASettingsField)
+{
+    s().CheckBox_IspSensor = 1;
+    s().CheckBox_EkranKL = 1;
+    QWidget w;
+    auto* field = new QLineEdit(&w);
+    field->setObjectName(QStringLiteral("PasEdit_ParolN"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setText(QStringLiteral("999"));
+    w.show();
+    {
+        PadScript script([this](QDialog& d) {
+            auto& pad = static_cast<PasswordPadDialog&>(d);
+            EXPECT_EQ(pad.windowTitle(), QStringLiteral("Введите пароль  "));
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("●●●"));
+            pad.Button(QStringLiteral("1"))->click();
+            pad.Button(QStringLiteral("2"))->click();
+            QTest::keyClick(&pad, Qt::Key_3);
+            EXPECT_EQ(pad.Display()->text(), QStringLiteral("●●●"));
+            Shot(pad, "AForm8");
+            pad.Button(QStringLiteral("ENTER"))->click();
+        });
+        EXPECT_TRUE(EditWithPasswordPad(field, s()));
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("123"));
+    // CANCEL keeps what the field held.
+    {
+        PadScript script([](QDialog& d) { static_cast<PasswordPadDialog&>(d).Button(QStringLiteral("CANCEL"))->click(); });
+        EXPECT_FALSE(EditWithPasswordPad(field, s()));
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("123"));
+    // Without both touch options nothing opens.
+    s().CheckBox_EkranKL = 0;
+    {
+        PadScript script([](QDialog&) { ADD_FAILURE() << "a pad opened"; });
+        EXPECT_FALSE(EditWithPasswordPad(field, s()));
+    }
+}
+
+TEST_F(InputWindows, ScreenKeyboardTypesIntoTheLineAndSwitchesLayouts)
+{
+    s().CheckBox_IspSensor = 1;
+    s().CheckBox_EkranKL = 1;
+    s().KeyboardWindowBounds = {30, 40, 700, 1400};  // left, top, height, width
+    QWidget w;
+    auto* field = new QLineEdit(&w);
+    field->setObjectName(QStringLiteral("Edit_Name_Zavd"));
+    field->setText(QStringLiteral("Клуб"));
+    w.show();
+    AttachScreenInput(&w, s());
+    {
+        PadScript script([this](QDialog& d) {
+            auto& kb = static_cast<ScreenKeyboardDialog&>(d);
+            EXPECT_EQ(kb.windowTitle(), QStringLiteral("Экранная клавиатура"));
+            EXPECT_EQ(kb.size(), QSize(1400, 700));
+            EXPECT_EQ(kb.Line()->text(), QStringLiteral("Клуб"));
+            EXPECT_FALSE(kb.English()->isChecked());
+            EXPECT_EQ(kb.Language(), 1049);
+            ASSERT_NE(kb.Key(QStringLiteral("й")), nullptr);
+            EXPECT_EQ(kb.Key(QStringLiteral("й"))->font().pointSize(), 39);  // one character at 1400 × 700
+            EXPECT_EQ(kb.Key(QStringLiteral("Enter"))->font().pointSize(), 19);
+            kb.Key(QStringLiteral(" "))->click();
+            kb.Key(QStringLiteral("и"))->click();
+            EXPECT_EQ(kb.Line()->text(), QStringLiteral("Клуб и"));
+            kb.English()->click();
+            EXPECT_EQ(kb.Language(), 1033);
+            ASSERT_NE(kb.Key(QStringLiteral("q")), nullptr);
+            Shot(kb, "AForm20");
+            kb.Key(QStringLiteral("q"))->click();
+            kb.English()->click();
+            EXPECT_EQ(kb.Language(), 1049);
+            kb.Key(QStringLiteral("Enter"))->click();
+        });
+        QTest::mouseClick(field, Qt::LeftButton);
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("Клуб иq"));
+    EXPECT_EQ(s().KeyboardWindowBounds.Width, 1400);
+    EXPECT_EQ(s().KeyboardWindowBounds.Height, 700);
+}
+
+TEST_F(InputWindows, ActionMenuHidesButtonsAndAsksBeforeSwitchingOff)
+{
+    s().Panel_IspDanAdm = 1;
+    s().StaffList = {records::AListAdm{0, QStringLiteral("A"), QStringLiteral("1"), false}};
+    s().Check_DelatZKpriViklPC = 0;
+    RecordingDialogs no(false), yes(true);
+    {
+        ActionMenuDialog menu(nullptr, s(), no);
+        EXPECT_EQ(menu.width(), 838);
+        EXPECT_EQ(menu.windowTitle(), QStringLiteral("Выберите действие"));
+        menu.show();
+        Shot(menu, "TAForm18");
+        menu.Button("ButtonLabel_Vikl_PC")->click();
+        EXPECT_EQ(no.asked, QStringList{QStringLiteral("Вы уверены, что хотите выключить аттракцион?")});
+        EXPECT_EQ(menu.choice(), app::MenuChoice::None);
+        EXPECT_TRUE(menu.isVisible());
+    }
+    {
+        ActionMenuDialog menu(nullptr, s(), yes);
+        menu.show();
+        menu.Button("ButtonLabel_Vikl_PC")->click();
+        EXPECT_EQ(menu.choice(), app::MenuChoice::SwitchOff);
+    }
+    s().Panel_IspDanAdm = 0;
+    s().Check_DelatZKpriViklPC = 1;
+    ActionMenuDialog menu(nullptr, s(), yes);
+    menu.show();
+    EXPECT_EQ(menu.width(), 506);
+    EXPECT_FALSE(menu.Button("ButtonLabel_VihodAdm")->isVisible());
+    EXPECT_FALSE(menu.Button("ButtonLabel_Zakrit_Kassa")->isVisible());
+    menu.Button("ButtonLabel_Nastr")->click();
+    EXPECT_EQ(int(menu.choice()), 4);
+}
+
+TEST_F(InputWindows, StaffPageAddsEditsDeletesAndMasks)
+{
+    QWidget tab;
+    auto* list = new QTreeWidget(&tab);
+    list->setObjectName(QStringLiteral("ListView4"));
+    list->setColumnCount(3);
+    auto* name = new QLineEdit(&tab);
+    name->setObjectName(QStringLiteral("Edit_FIO"));
+    auto* pw = new QLineEdit(&tab);
+    pw->setObjectName(QStringLiteral("Edit_IspCvOfPar"));
+    QPushButton* add = new QPushButton(&tab);
+    add->setObjectName(QStringLiteral("Button_Adm_Dobav"));
+    add->setEnabled(false);
+    QPushButton* edit = new QPushButton(&tab);
+    edit->setObjectName(QStringLiteral("Button_Adm_Korrk"));
+    QPushButton* del = new QPushButton(&tab);
+    del->setObjectName(QStringLiteral("Button_Adm_Udal"));
+    RecordingDialogs dialogs(true);
+    StaffPage page(&tab, st, dialogs);
+    ASSERT_TRUE(page.Attached());
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    int changes = 0;
+    QObject::connect(&page, &StaffPage::changed, [&] { ++changes; });
+
+    name->setText(QStringLiteral("Иванов"));
+    pw->setText(QStringLiteral("4321"));
+    add->click();
+    name->setText(QStringLiteral("Петров"));
+    pw->setText(QStringLiteral("1234"));
+    add->click();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("●●●●"));
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(changes, 2);
+
+    // Selecting a row fills the fields; editing with another's password is refused.
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_EQ(name->text(), QStringLiteral("Иванов"));
+    pw->setText(QStringLiteral("1234"));
+    edit->click();
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.shown.value(0).contains(QStringLiteral("1234")));
+    EXPECT_EQ(st.Settings.StaffList[0].Parol, QStringLiteral("4321"));
+
+    // Sorting by the password column: 1234 first.
+    page.SortByColumn(2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Петров"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("1"));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    del->click();
+    EXPECT_EQ(dialogs.asked.value(0), QStringLiteral("Удалить работника Иванов ?"));
+    ASSERT_EQ(st.Settings.StaffList.size(), 1);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+}
+
+TEST_F(InputWindows, PasswordQuestionOnATouchScreenIsThePad)
+{
+    s().CheckBox_IspSensor = 1;
+    s().CheckBox_ParolZ = 1;
+    s().PasEdit_ParolZ = QStringLiteral("55");
+    WindowAccessPrompts prompts(nullptr, s());
+    {
+        PadScript script([](QDialog& d) {
+            auto& pad = static_cast<PasswordPadDialog&>(d);
+            pad.Button(QStringLiteral("5"))->click();
+            pad.Button(QStringLiteral("5"))->click();
+            pad.Button(QStringLiteral("ENTER"))->click();
+        });
+        EXPECT_TRUE(app::PassGuard(app::Guard::CashDesk, s(), st.Config, prompts));
+    }
+    // Without a touch screen: PasswordDialog1, masked.
+    s().CheckBox_IspSensor = 0;
+    {
+        PadScript script([](QDialog& d) {
+            auto& dlg = static_cast<QInputDialog&>(d);
+            EXPECT_EQ(dlg.objectName(), QStringLiteral("PasswordDialog1"));
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Введите пароль"));
+            EXPECT_EQ(dlg.labelText(), QStringLiteral("Пароль: "));
+            EXPECT_EQ(dlg.textEchoMode(), QLineEdit::Password);
+            dlg.setTextValue(QStringLiteral("56"));
+            dlg.accept();
+        });
+        EXPECT_FALSE(app::PassGuard(app::Guard::CashDesk, s(), st.Config, prompts));
+    }
+}
