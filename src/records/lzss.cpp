@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kirvo::lzss {
 
 namespace {
@@ -106,39 +110,47 @@ uint8_t* Workspace(size_t bytes)
     return mem.get();
 }
 
-// Each chain is a ring of its entries' positions in increasing order (new
-// positions are always the largest, so the ring front is the entry to prune
-// or to overwrite next) and an array of slots in walk order, each naming the
-// ring entry it holds. Overwriting the oldest entry then only changes its
-// position in the ring: its slot keeps its place in the walk, and its ring
-// place becomes the back of the ring. Pruning empties the slots of the entries
-// it removes, leaving holes; holes at the front are stepped over by `first`,
-// holes inside are squeezed out (keeping the order) when they become many or
-// the slots run out.
+// Each chain keeps its entries' positions in walk order in an array of slots,
+// and a ring naming the slots in increasing order of position (new positions
+// are always the largest, so the ring front is the entry to prune or to
+// overwrite next). Overwriting the oldest entry then stores the new position
+// in that entry's slot, which keeps its place in the walk, and the ring entry
+// moves to the back of the ring, which is where it already is. Pruning turns
+// the slots of the entries it removes into holes (a position no search can
+// use); holes at the front are stepped over by `first`, holes inside are
+// squeezed out (keeping the order) when they become many or the slots run
+// out. The walk reads the positions alone, one contiguous run per chain.
 class Chains {
 public:
     static constexpr uint32_t kCount = 4096;
-    static constexpr uint8_t kHole = 0xFF;
+    static constexpr uint32_t kHole = 0xFFFFFFFFu;
 
     explicit Chains(uint32_t limit)
         : depth_(limit + 1)
         , cap_(std::min<uint32_t>((depth_ + depth_ / 2 + 16 + 15) & ~15u, 240))
         , ringCap_((depth_ + 15) & ~15u)
-        , stride_((ringCap_ * 5 + cap_ + 63) & ~63u)
+        , stride_((cap_ * 5 + ringCap_ + 63) & ~63u)
         , meta_(kCount)
     {
         uint8_t* mem = Workspace(size_t(stride_) * kCount + 64);
         base_ = mem + ((64 - reinterpret_cast<uintptr_t>(mem) % 64) % 64);
     }
 
-    // The walk covers slots first(h) .. length(h) - 1 of walkSlots(h); a slot
-    // holds kHole or an index into ring(h).
+    // The walk covers slots first(h) .. length(h) - 1 of walk(h); a slot
+    // holds kHole or a position.
     uint32_t first(uint32_t h) const { return meta_[h].first; }
     uint32_t length(uint32_t h) const { return meta_[h].len; }
-    const uint32_t* ring(uint32_t h) const { return ringPos(h); }
-    const uint8_t* walkSlots(uint32_t h) const { return const_cast<Chains*>(this)->slotArr(h); }
+    const uint32_t* walk(uint32_t h) const { return slotPos(h); }
 
     void prefetchMeta(uint32_t h) const { __builtin_prefetch(&meta_[h]); }
+    void prefetchWalk(uint32_t h) const
+    {
+        const Meta& m = meta_[h];
+        const char* p = reinterpret_cast<const char*>(slotPos(h) + m.first);
+        const char* e = reinterpret_cast<const char*>(slotPos(h) + m.len);
+        for (; p < e; p += 64)
+            __builtin_prefetch(p);
+    }
 
     void prune(uint32_t h, uint32_t low)
     {
@@ -146,29 +158,28 @@ public:
         if (m.count == 0 || m.smallest >= low)
             return;
         // `smallest` may lag behind overwrites; it is only a lower bound.
-        const uint32_t* rp = ringPos(h);
+        uint32_t* sp = slotPos(h);
+        const uint8_t* rs = ringSlot(h);
         uint32_t head = m.head;
-        if (rp[head] >= low) {
-            m.smallest = rp[head];
+        if (sp[rs[head]] >= low) {
+            m.smallest = sp[rs[head]];
             return;
         }
-        uint8_t* sl = slotArr(h);
-        const uint8_t* rs = ringSlot(h);
         uint32_t count = m.count;
         do {
-            sl[rs[head]] = kHole;
+            sp[rs[head]] = kHole;
             head = head + 1 == depth_ ? 0 : head + 1;
             --count;
-        } while (count != 0 && rp[head] < low);
+        } while (count != 0 && sp[rs[head]] < low);
         if (count == 0) {
             m = Meta{};
             return;
         }
-        m.smallest = rp[head];
+        m.smallest = sp[rs[head]];
         m.head = uint8_t(head);
         m.count = uint8_t(count);
         uint32_t f = m.first;
-        while (sl[f] == kHole)
+        while (sp[f] == kHole)
             ++f;
         m.first = uint8_t(f);
         if (m.len - f - count > count / 2 + 8)
@@ -178,20 +189,20 @@ public:
     void insert(uint32_t h, uint32_t pos)
     {
         Meta& m = meta_[h];
-        uint32_t* rp = ringPos(h);
+        uint32_t* sp = slotPos(h);
+        uint8_t* rs = ringSlot(h);
         if (m.count == depth_) {
-            // Full: the oldest entry takes the new position in its place and
+            // Full: the oldest entry takes the new position in its slot and
             // moves to the back of the ring, which is where it already is.
-            rp[m.head] = pos;
+            sp[rs[m.head]] = pos;
             m.head = uint8_t(m.head + 1u == depth_ ? 0 : m.head + 1);
             return;
         }
-        uint8_t* sl = slotArr(h);
-        uint8_t* rs = ringSlot(h);
+        uint8_t* sr = slotRing(h);
         if (m.count == 0) {
-            rp[0] = pos;
+            sp[0] = pos;
             rs[0] = 0;
-            sl[0] = 0;
+            sr[0] = 0;
             m = Meta{pos, 1, 1, 0, 0};
             return;
         }
@@ -200,9 +211,9 @@ public:
         uint32_t r = m.head + m.count;
         if (r >= depth_)
             r -= depth_;
-        rp[r] = pos;
+        sp[m.len] = pos;
         rs[r] = m.len;
-        sl[m.len] = uint8_t(r);
+        sr[m.len] = uint8_t(r);
         ++m.len;
         ++m.count;
     }
@@ -216,21 +227,24 @@ private:
         uint8_t first = 0;     // slots before it are holes
     };
 
-    uint32_t* ringPos(uint32_t h) const { return reinterpret_cast<uint32_t*>(base_ + size_t(h) * stride_); }
-    uint8_t* ringSlot(uint32_t h) const { return base_ + size_t(h) * stride_ + ringCap_ * 4; }
-    uint8_t* slotArr(uint32_t h) const { return base_ + size_t(h) * stride_ + ringCap_ * 5; }
+    uint32_t* slotPos(uint32_t h) const { return reinterpret_cast<uint32_t*>(base_ + size_t(h) * stride_); }
+    uint8_t* slotRing(uint32_t h) const { return base_ + size_t(h) * stride_ + cap_ * 4; }
+    uint8_t* ringSlot(uint32_t h) const { return base_ + size_t(h) * stride_ + cap_ * 5; }
 
     void squeeze(uint32_t h)
     {
         Meta& m = meta_[h];
-        uint8_t* sl = slotArr(h);
+        uint32_t* sp = slotPos(h);
+        uint8_t* sr = slotRing(h);
         uint8_t* rs = ringSlot(h);
         uint32_t j = 0;
         for (uint32_t i = m.first; i < m.len; ++i) {
-            const uint8_t r = sl[i];
-            if (r != kHole) {
+            const uint32_t c = sp[i];
+            if (c != kHole) {
+                const uint8_t r = sr[i];
                 rs[r] = uint8_t(j);
-                sl[j++] = r;
+                sr[j] = r;
+                sp[j++] = c;
             }
         }
         m.len = uint8_t(j);
@@ -245,6 +259,66 @@ private:
     std::vector<Meta> meta_;
 };
 
+// The candidates of one row of 16 slots (j0 <= j < j1) that may beat the
+// best length: more than that length back (holes never are) and equal in the
+// four bytes `at` + c (masked by `keep`) to `want`. Bit j of the result is
+// slot j.
+struct RowTest {
+    uint32_t below; // c < below: farther back than the best length
+    const uint8_t* at;
+    uint32_t keep;
+    uint32_t want;
+};
+
+uint32_t RowMaskPlain(const uint32_t* row, uint32_t j0, uint32_t j1, const RowTest& t)
+{
+    uint32_t mask = 0;
+    for (uint32_t j = j0; j < j1; ++j) {
+        const uint32_t c = row[j];
+        const bool far = c < t.below;
+        uint32_t v;
+        std::memcpy(&v, t.at + (far ? c : 0), 4);
+        const bool maybe = far & ((v & t.keep) == t.want);
+        mask |= uint32_t(maybe) << j;
+    }
+    return mask;
+}
+
+#if defined(__x86_64__)
+// The same with eight slots at a time: the four bytes of every candidate
+// come in one gather, which loads only the lanes that are in the row and far
+// enough back (slots past the chain's length are never read as positions).
+__attribute__((target("avx2"))) uint32_t RowMaskAvx2(const uint32_t* row, uint32_t j0, uint32_t j1,
+                                                     const RowTest& t)
+{
+    const __m256i bias = _mm256_set1_epi32(INT32_MIN);
+    const __m256i below = _mm256_set1_epi32(int32_t(t.below ^ 0x80000000u));
+    const __m256i from = _mm256_set1_epi32(int32_t(j0) - 1);
+    const __m256i to = _mm256_set1_epi32(int32_t(j1));
+    const __m256i keep = _mm256_set1_epi32(int32_t(t.keep));
+    const __m256i want = _mm256_set1_epi32(int32_t(t.want));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t mask = 0;
+    for (uint32_t half = j0 & 8; half < j1; half += 8) {
+        const __m256i idx = _mm256_add_epi32(lanes, _mm256_set1_epi32(int32_t(half)));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + half));
+        const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(idx, from), _mm256_cmpgt_epi32(to, idx));
+        const __m256i far = _mm256_and_si256(in, _mm256_cmpgt_epi32(below, _mm256_xor_si256(c, bias)));
+        const __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(t.at), c,
+                                                      far, 1);
+        const __m256i eq = _mm256_and_si256(far, _mm256_cmpeq_epi32(_mm256_and_si256(v, keep), want));
+        mask |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(eq))) << half;
+    }
+    return mask;
+}
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 class Encoder {
 public:
     Encoder(const uint8_t* data, uint32_t size, uint32_t window, uint32_t limit, uint32_t minMatch)
@@ -256,6 +330,10 @@ public:
         , window_(window)
         , chains_(limit)
     {
+#if defined(__x86_64__)
+        // The gather takes positions as signed 32-bit offsets.
+        avx2_ = HaveAvx2() && size < 0x80000000u;
+#endif
     }
 
     // Runs the token loop; false when the stream does not stay below the
@@ -296,6 +374,7 @@ private:
     uint32_t minMatch_;
     uint32_t window_;
     Chains chains_;
+    bool avx2_ = false;
 };
 
 uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
@@ -306,38 +385,49 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
     const uint32_t len = chains_.length(h);
     uint32_t bl = best;
     const uint32_t remain = size_ - p;
-    if (len == 0 || remain <= bl)
+    // An entry is at most p - 1; one at most bl back cannot beat bl.
+    if (len == 0 || remain <= bl || p <= bl)
         return 0;
     const uint8_t* cur = data_ + p;
     const uint32_t lim0 = std::min(maxLen_, remain);
     const bool wide = remain >= 24; // 8-byte loads up to 24 bytes stay inside
     uint32_t bd = 0;
-    const uint8_t* sl = chains_.walkSlots(h);
-    const uint32_t* rp = chains_.ring(h);
+    const uint32_t* sp = chains_.walk(h);
+    // A candidate can beat bl only when it is more than bl back and equal in
+    // the four bytes that end just past bl (the first three while there is no
+    // match yet). Every read stays inside the input: c + bl < p and
+    // p + bl < size.
+    RowTest t;
+    auto aim = [&] {
+        t.below = p - bl;
+        if (bl >= 3) {
+            t.at = data_ + (bl - 3);
+            t.keep = 0xFFFFFFFFu;
+            std::memcpy(&t.want, cur + (bl - 3), 4);
+        } else {
+            t.at = data_;
+            t.keep = 0xFFFFFFFFu >> (8 * (3 - bl));
+            t.want = 0;
+            for (uint32_t i = 0; i <= bl; ++i)
+                t.want |= uint32_t(cur[i]) << (8 * i);
+        }
+    };
+    aim();
     for (uint32_t r = first & ~15u; r < len; r += 16) {
         const uint32_t j0 = r < first ? first & 15 : 0;
         const uint32_t j1 = std::min<uint32_t>(16, len - r);
-        const uint8_t* row = sl + r;
-        // A first pass marks the candidates that may beat the best length:
-        // not a hole, farther back than that length, and equal at the byte
-        // just past it. Every read stays inside the input: c < p and
-        // p + bl < size. A candidate passed over here cannot beat the best
-        // length even if a later one in the row raises it.
-        const uint8_t want = cur[bl];
-        uint32_t mask = 0;
-        uint32_t cs[16];
-        for (uint32_t j = j0; j < j1; ++j) {
-            const uint8_t k = row[j];
-            const bool live = k != Chains::kHole;
-            const uint32_t c = rp[live ? k : 0];
-            cs[j] = c;
-            const bool maybe = live & (p - c > bl) & (data_[c + bl] == want);
-            mask |= uint32_t(maybe) << j;
-        }
+        const uint32_t* row = sp + r;
+        // A candidate passed over here cannot beat the best length even if a
+        // later one in the row raises it.
+#if defined(__x86_64__)
+        uint32_t mask = avx2_ ? RowMaskAvx2(row, j0, j1, t) : RowMaskPlain(row, j0, j1, t);
+#else
+        uint32_t mask = RowMaskPlain(row, j0, j1, t);
+#endif
         while (mask != 0) {
             const uint32_t j = uint32_t(__builtin_ctz(mask));
             mask &= mask - 1;
-            const uint32_t c = cs[j];
+            const uint32_t c = row[j];
             const uint32_t d = p - c;
             const uint32_t lim = std::min(lim0, d);
             const uint8_t* src = data_ + c;
@@ -368,6 +458,7 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
                     best = bl;
                     return bd;
                 }
+                aim();
             }
         }
     }
