@@ -96,8 +96,10 @@ bool GamePager::NextPage(const records::GameCatalogue& games, const Options& o, 
     if (cells >= CountGamesInUse(games) || n == 0)
         return false;
     const bool randomMode = randomAllowed && o.autoPaging && o.chaotic;
+    QRandomGenerator seeded(quint32(QDateTime::currentMSecsSinceEpoch()));
+    const RandomBelow rnd = random ? random : RandomBelow([&seeded](int m) { return int(seeded.bounded(quint32(m))); });
     if (randomMode)
-        cursor_ = random(n);
+        cursor_ = rnd(n);
     tileGames_.clear();
     for (int i = 0; i <= cells; ++i)
         tileGames_.append(-1);
@@ -107,12 +109,12 @@ bool GamePager::NextPage(const records::GameCatalogue& games, const Options& o, 
         // The grid was never built this far.
         if (!created_.contains(q))
             break;
-        int c = randomMode ? random(n) : cursor_ + 1;
+        int c = randomMode ? rnd(n) : cursor_ + 1;
         if (c >= n || c < 0)
             c = 0;
         if (o.autoPaging && o.chaotic) {
             for (int attempt = 0; attempt < cells + 1 && games.at(c).Ispolz && shown(c); ++attempt)
-                c = random(n);
+                c = rnd(n);
         }
         while (c < n && !games.at(c).Ispolz)
             ++c;

@@ -47,7 +47,9 @@ public:
         bool chaotic = false;     // Radio_AutoLisIgrN = 1 ("хаотично")
     };
 
-    RandomBelow random = ClockSeededRandomBelow;
+    // Random choices of a page; unset: a generator seeded from the clock
+    // once per page.
+    RandomBelow random;
 
     // The first page (BuildGameWindow): positions in row order take the next
     // entries in use; an entry whose video is missing leaves its position

@@ -241,3 +241,18 @@ TEST(IdleMedia, CountFilesAndChoice)
     EXPECT_EQ(RandomFile(dir.path(), QStringLiteral("*.mp3")), dir.filePath(QStringLiteral("c.mp3")));
     EXPECT_TRUE(RandomFile(dir.path(), QStringLiteral("*.wav")).isEmpty());
 }
+
+TEST(GamePaging, RandomPagesFromTheClockDoNotRepeatGames)
+{
+    GameCatalogue c = Catalogue(100);
+    GamePager pager;
+    const GamePager::Options o{2, 2, true, true};
+    pager.BuildFirstPage(c, o, kAllVideos);
+    for (int page = 0; page < 20; ++page) {
+        QList<GamePager::Placement> p;
+        ASSERT_TRUE(pager.NextPage(c, o, true, &p));
+        const QList<int> g = Games(p);
+        ASSERT_EQ(g.size(), 4);
+        EXPECT_EQ(QSet<int>(g.begin(), g.end()).size(), 4) << page;
+    }
+}
