@@ -88,6 +88,11 @@ public:
             *why = QStringLiteral("no connection to ") + display;
             return false;
         }
+        return true;
+    }
+
+    bool StartWindowManager(QString* why)
+    {
         wm.setProcessEnvironment(env);
         wm.setStandardOutputFile(QProcess::nullDevice());
         wm.setStandardErrorFile(QProcess::nullDevice());
@@ -185,9 +190,14 @@ protected:
         QString why;
         if (!session.Start(&why))
             GTEST_SKIP() << qPrintable(why);
+        // The panel and another program's window are there before the window
+        // manager, as on a desktop that is already running.
         dock = session.x->MakeDock(1280, 800);
         other = session.x->MakeWindow("another program");
-        ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 10000)) << "the test panel did not show";
+        ASSERT_TRUE(session.x->Mapped(dock));
+        if (!session.StartWindowManager(&why))
+            GTEST_SKIP() << qPrintable(why);
+        ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 5000)) << "the test panel did not show";
     }
     XSession session;
     unsigned long dock = 0, other = 0;
