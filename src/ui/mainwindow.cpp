@@ -557,6 +557,14 @@ bool TAForm1::Start(const StartOptions& options)
     };
     env.updateLogConfig = [this](const records::Settings&) { runtime_.ConfigureActionLog(); };
     settingsPages_->SetDbSettings(&runtime_.DbValues());
+    settingsPages_->SetSaveSettings([this] {
+        QString error;
+        StoreListLayouts();
+        const bool saved = runtime_.Save(false, false, &error);
+        if (!saved)
+            ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+        return saved;
+    });
     // 4. The current order and the cash counters start empty.
     station_.History.KassaSumma = 0;
     station_.History.KassaNalich = 0;

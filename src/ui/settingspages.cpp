@@ -1,5 +1,6 @@
 #include "settingspages.h"
 
+#include "app/establishments.h"
 #include "app/station.h"
 #include "db/dblink.h"
 #include "i18n/dialogs.h"
@@ -1225,22 +1226,25 @@ void SettingsPages::UpdateEnabling()
             "Button_Disin_ZK", "Button_PokZD", "Button_TestEmailDK", "Button_FotoSKam", "Check_VklKamera",
             "Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
             "Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK", "Button_SpisDK",
-            "Button_OtchetDK", "Button_FotoKientDK", "Button_Adm_Dobav", "Button_Adm_Korrk", "Button_Adm_Udal",
-            "Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_ClearBD"},
+            "Button_OtchetDK", "Button_FotoKientDK", "Button_Adm_Dobav", "Button_Adm_Korrk", "Button_Adm_Udal"},
            false);
 }
 
 void SettingsPages::UpdateClearBD()
 {
     // The clearing itself is not part of this program; the button only
-    // shows whether the date would be accepted.
+    // shows whether the date would be accepted. The lowest date of the field
+    // stands for an empty field.
     auto* d = tabs_->findChild<QDateEdit*>(QStringLiteral("DateEdit_ClearBD"));
     if (!d)
         return;
     std::optional<double> day;
-    if (d->date() > d->minimumDate())
+    if (d->date().isValid() && d->date() > d->minimumDate())
         day = ToDayNumber(d->date());
-    d->setProperty("kirvoClearAllowed", d->isEnabled() && db::ClearBDAllowed(day, ServerNow()));
+    const bool allowed = d->isEnabled() && db::ClearBDAllowed(day, ServerNow());
+    d->setProperty("kirvoClearAllowed", allowed);
+    if (QWidget* b = Control(QStringLiteral("Button_ClearBD")))
+        b->setEnabled(allowed);
 }
 
 // ---------------------------------------------------------------------------
@@ -1290,6 +1294,14 @@ void SettingsPages::Connect()
     onClick("Button_PrinterOtchet", [this] { ChoosePrinter(false); });
     onClick("Button_ProvSoed", [this] { TestConnection(); });
     onClick("Button_DB_Smen", [this] { SwitchEstablishment(); });
+    onClick("Button_DB_Dobav", [this] { CheckEstablishment(); });
+    onClick("Button_DB_Korrk", [this] { CheckEstablishment(); });
+    onClick("Button_DB_Udal", [this] { app::DeleteEstablishment(saveSettings_, station_.Db); });
+    if (auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_BD")))
+        connect(t, &QTreeWidget::itemDoubleClicked, this, [this, t](QTreeWidgetItem* it) {
+            t->setCurrentItem(it);
+            SwitchEstablishment();
+        });
     onClick("Button_PokFotoLog", [this] { ShowPhotoLog(); });
 
     // Rows put their values into the edit fields.
@@ -1436,16 +1448,34 @@ void SettingsPages::TestConnection()
     }
 }
 
+void SettingsPages::CheckEstablishment()
+{
+    // The rows of ZAVED belong to the shared database; only the names are
+    // checked and the settings marked changed.
+    auto text = [this](const char* n) {
+        auto* e = tabs_->findChild<QLineEdit*>(QString::fromLatin1(n));
+        return e ? e->text() : QString();
+    };
+    if (app::CheckEstablishmentNames(text("Edit_PREDPR"), text("Edit_ZAVED"), station_.dialogs))
+        emit settingsChanged();
+}
+
 void SettingsPages::SwitchEstablishment()
 {
     auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_BD"));
     if (!t || !t->currentItem() || !station_.Db)
         return;
     const int id = t->currentItem()->data(0, Qt::UserRole).toInt();
-    station_.Settings.CurrentEstablishmentID = id;
-    records::LogAction(20, 12, id, QString(), t->currentItem()->text(1));
-    station_.Db->SwitchEstablishment(id);
-    app::CopyFromDbSettings(dbSettings_ ? *dbSettings_ : station_.Db->settings(), station_.Settings);
+    db::AListZav row;
+    row.ID = id;
+    for (const db::AListZav& z : station_.Db->establishments())
+        if (z.ID == id)
+            row = z;
+    app::SwitchEnv env;
+    env.link = station_.Db;
+    env.dbSettings = dbSettings_;
+    env.dialogs = station_.dialogs;
+    app::SwitchEstablishment(row, station_.Settings, env);
     const Settings& s = station_.Settings;
     const QPair<const char*, QString> edits[] = {{"Edit_Name_Firm", s.Edit_Name_Firm},
                                                  {"Edit_Name_Zavd", s.Edit_Name_Zavd},
@@ -1455,8 +1485,6 @@ void SettingsPages::SwitchEstablishment()
         if (auto* e = tabs_->findChild<QLineEdit*>(QString::fromLatin1(name)))
             e->setText(value);
     FillEstablishments();
-    if (station_.dialogs)
-        station_.dialogs->ShowMsg(GetTextN(533) + QStringLiteral(": ") + s.Edit_Name_Zavd);
     emit settingsChanged();
 }
 

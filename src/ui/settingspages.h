@@ -7,6 +7,8 @@
 // Entry points for the main window:
 //   SettingsPages pages(window.SettingsTabs(), station);  // builds the controls
 //   pages.Env().buildTextTable = ...;                     // hooks, see ApplyEnv
+//   pages.SetDbSettings(&dbValues);                       // the link's values
+//   pages.SetSaveSettings([] { return Save(); });         // Button_DB_Udal
 //   pages.FillSettingsPage();      // entering the settings mode
 //   if (pages.ApplySettingsPage()) // "Применить" / the save button
 //       SaveSettings(...);
@@ -78,6 +80,9 @@ public:
     void SetDbSettings(db::DbSettings* d) { dbSettings_ = d; }
     // The names of the video capture devices (default: the system's).
     void SetCameraLister(std::function<QStringList()> lister) { cameraLister_ = std::move(lister); }
+    // Saves the settings (the establishment delete button saves them);
+    // returns whether the file was written. Without it nothing is saved.
+    void SetSaveSettings(std::function<bool()> save) { saveSettings_ = std::move(save); }
 
     // The control of a setting or any named control of the pages.
     QWidget* Control(const QString& objectName) const;
@@ -117,6 +122,7 @@ private:
     void ChooseFolder(const char* editName, const QString& title);
     void ChoosePrinter(bool receipt);
     void TestConnection();
+    void CheckEstablishment();
     void SwitchEstablishment();
     void ShowPhotoLog();
     void UpdateClearBD();
@@ -126,6 +132,7 @@ private:
     app::ApplyEnv env_;
     db::DbSettings* dbSettings_ = nullptr;
     std::function<QStringList()> cameraLister_;
+    std::function<bool()> saveSettings_;
     QList<Binding>* bindings_;
     // Values that have no simple control: the fonts and the printers.
     records::Settings held_;

@@ -6,11 +6,16 @@
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "records/settingsfields.h"
+#include "db/dblink.h"
+#include "records/actionlog.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFontComboBox>
 #include <QGroupBox>
@@ -412,4 +417,135 @@ TEST(SettingsPages, ListsShowTheRecordAndARowFillsTheFields)
     f.station.Settings.CardHolderList.append(records::AListKlSkid());
     f.pages->FillSettingsPage();
     EXPECT_EQ(m->rowCount(), 4);
+}
+
+// The clear button of the database page follows its date: a valid date
+// above day 10 and before the server's day minus 3; the button itself does
+// nothing.
+TEST(SettingsPages, ClearButtonFollowsTheDate)
+{
+    QTemporaryDir dir;
+    const double now = 46000.75;
+    SetServerNowSource([now] { return now; });
+    PagesFixture f(dir.path(), ValidSettings());
+    f.pages->FillSettingsPage();
+    f.C<QRadioButton>("RadioBox_Seti")->setChecked(true);
+    auto* date = f.C<QDateEdit>("DateEdit_ClearBD");
+    auto* button = f.C<QPushButton>("Button_ClearBD");
+    const QDate today = FromDayNumber(now).date();
+    const QDate day0(1899, 12, 30);
+    const struct {
+        QDate date;
+        bool enabled;
+    } cases[] = {
+        {today.addDays(-3), false}, {today.addDays(-4), true}, {today, false},          {today.addDays(1), false},
+        {date->minimumDate(), false},  // the empty field
+        {day0.addDays(10), false},  {day0.addDays(11), true},  {today.addDays(-400), true},
+    };
+    for (const auto& c : cases) {
+        date->setDate(c.date);
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.date.toString(Qt::ISODate).toStdString();
+    }
+    // With the local database the page is off; enabling it applies the rule.
+    date->setDate(today.addDays(-4));
+    f.C<QRadioButton>("RadioBox_Local")->setChecked(true);
+    EXPECT_FALSE(button->isEnabled());
+    f.C<QRadioButton>("RadioBox_Seti")->setChecked(true);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    SetServerNowSource({});
+}
+
+// Adding and editing establishments check the two names; deleting saves the
+// settings; switching (button or double click) takes the row, writes log
+// entry 20 and shows text 533. No row of the list is added or changed.
+TEST(SettingsPages, EstablishmentButtons)
+{
+    QTemporaryDir dir;
+    db::DbSettings dbs;
+    dbs.zavedId = 1;
+    db::DbLink link(dbs, db::DbConfig(), nullptr, [] {});
+    const QList<db::AListZav> rows = {{1, QStringLiteral("Firm A"), QStringLiteral("Hall A"), "1", "Street 1"},
+                                      {7, QStringLiteral("Firm B"), QStringLiteral("Hall B"), "7", "Street 7"}};
+    link.establishments() = rows;
+    Settings s = ValidSettings();
+    s.CurrentEstablishmentID = 1;
+    s.DbMode = db::kDbServer;
+    PagesFixture f(dir.path(), s);
+    f.station.Db = &link;
+    f.pages->SetDbSettings(&dbs);
+    int saves = 0;
+    f.pages->SetSaveSettings([&] { return ++saves > 0; });
+    QSignalSpy changed(f.pages.get(), &ui::SettingsPages::settingsChanged);
+    f.pages->FillSettingsPage();
+    auto* list = f.C<QTreeWidget>("ListView_BD");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+
+    for (const char* b : {"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen"}) {
+        f.C<QRadioButton>("RadioBox_Local")->setChecked(true);
+        EXPECT_FALSE(f.C<QPushButton>(b)->isEnabled()) << b;
+        f.C<QRadioButton>("RadioBox_Seti")->setChecked(true);
+        EXPECT_TRUE(f.C<QPushButton>(b)->isEnabled()) << b;
+    }
+
+    auto* firm = f.C<QLineEdit>("Edit_PREDPR");
+    auto* hall = f.C<QLineEdit>("Edit_ZAVED");
+    const struct {
+        const char* firm;
+        const char* hall;
+        int text;  // 0: accepted
+    } cases[] = {{"", "Hall", 351}, {" ' ", "Hall", 351}, {"Firm", "", 352}, {"Firm", "Hall", 0}};
+    for (const char* button : {"Button_DB_Dobav", "Button_DB_Korrk"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(button) + " " + c.firm + "|" + c.hall);
+            f.dialogs.shown.clear();
+            changed.clear();
+            firm->setText(QString::fromLatin1(c.firm));
+            hall->setText(QString::fromLatin1(c.hall));
+            f.C<QPushButton>(button)->click();
+            EXPECT_EQ(f.dialogs.shown, c.text ? QStringList{GetTextN(c.text)} : QStringList());
+            EXPECT_EQ(changed.count(), c.text ? 0 : 1);
+        }
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(link.establishments().size(), 2);
+
+    f.C<QPushButton>("Button_DB_Udal")->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(link.establishments().size(), 2);
+
+    // Switching, with the action log in the data folder.
+    const records::ActionLogConfig savedLog = records::CurrentActionLogConfig();
+    records::ActionLogConfig logConfig;
+    logConfig.dataFolder = dir.path();
+    logConfig.CheckBox_VestiLog = true;
+    logConfig.now = [] { return 46000.5; };
+    records::SetActionLogConfig(logConfig);
+    f.dialogs.shown.clear();
+    list->setCurrentItem(list->topLevelItem(1));
+    f.C<QPushButton>("Button_DB_Smen")->click();
+    EXPECT_EQ(f.station.Settings.CurrentEstablishmentID, 7);
+    EXPECT_EQ(dbs.zavedId, 7);
+    EXPECT_EQ(f.C<QLineEdit>("Edit_Name_Zavd")->text(), QStringLiteral("Hall B"));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_Name_Firm")->text(), QStringLiteral("Firm B"));
+    EXPECT_EQ(f.C<QLineEdit>("Edit_Adr_Zavd")->text(), QStringLiteral("Street 7"));
+    EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(533) + QStringLiteral(": Hall B")});
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    link.establishments() = rows;
+    f.pages->FillSettingsPage();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    records::SetActionLogConfig(savedLog);
+    EXPECT_EQ(f.station.Settings.CurrentEstablishmentID, 1);
+    EXPECT_EQ(f.C<QLineEdit>("Edit_Name_Zavd")->text(), QStringLiteral("Hall A"));
+
+    QFile logFile(QDir(dir.path()).filePath(QStringLiteral("log.k17")));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const records::LogReadResult read = records::ReadLogRecords(logFile.readAll());
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records[0].action, 20);
+    EXPECT_TRUE(read.records[0].text.contains("Hall B")) << read.records[0].text.toStdString();
+    EXPECT_EQ(read.records[1].action, 20);
+    EXPECT_TRUE(read.records[1].text.contains("Hall A"));
 }
