@@ -8,13 +8,16 @@
 #include "numpad.h"
 #include "screenkeyboard.h"
 #include "staffpage.h"
+#include "windowaccess.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +34,7 @@ namespace {
 // open dialog and acts on it.
 class PadScript {
 public:
+    PadScript(PadScript&& o) noexcept { o.owner_ = false; }
     explicit PadScript(std::function<void(QDialog&)> act)
     {
         SetPadRunner([act](QDialog& d) {
@@ -39,7 +43,14 @@ public:
             return d.result();
         });
     }
-    ~PadScript() { SetPadRunner({}); }
+    ~PadScript()
+    {
+        if (owner_)
+            SetPadRunner({});
+    }
+
+private:
+    bool owner_ = true;
 };
 
 class InputWindows : public ::testing::Test {
@@ -313,4 +324,50 @@ TEST_F(InputWindows, PasswordQuestionOnATouchScreenIsThePad)
         });
         EXPECT_FALSE(app::PassGuard(app::Guard::CashDesk, s(), st.Config, prompts));
     }
+}
+
+TEST_F(InputWindows, WindowAccessGuardsAndIdentification)
+{
+    QWidget window;
+    QTimer autoExit;
+    QTabWidget tabs;
+    RecordingDialogs dialogs(true);
+    WindowAccess access(&window, st, dialogs, &autoExit, &tabs, {});
+    s().CheckBox_ParolN = 1;
+    s().PasEdit_ParolN = QStringLiteral("111");
+    s().CheckBox_ParolZ = 1;
+    s().PasEdit_ParolZ = QStringLiteral("222");
+    auto answer = [](const QString& text) {
+        return PadScript([text](QDialog& d) {
+            auto& dlg = static_cast<QInputDialog&>(d);
+            dlg.setTextValue(text);
+            dlg.accept();
+        });
+    };
+    {
+        PadScript p = answer(QStringLiteral("4182093657120"));
+        EXPECT_TRUE(access.PassModeGuard(app::Guarded::Settings));
+        EXPECT_FALSE(access.PassModeGuard(app::Guarded::CashDesk));
+    }
+    // Identification in the game window: the dialog comes back until a
+    // staff password; the caption names the operator; automatic exit runs.
+    s().Panel_IspDanAdm = 1;
+    s().WorkMode = app::kModeGameWindow;
+    s().Check_AutVihRP = 1;
+    s().SpinEdit_AutVihRPI = 10;
+    s().StaffList = {records::AListAdm{5, QStringLiteral("Иванов"), QStringLiteral("77"), false}};
+    int asked = 0;
+    {
+        PadScript p([&asked](QDialog& d) {
+            auto& dlg = static_cast<QInputDialog&>(d);
+            dlg.setTextValue(++asked < 3 ? QStringLiteral("1") : QStringLiteral("77"));
+            dlg.accept();
+        });
+        access.OperatorLogin(false);
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(st.CurrentOperator.Naim, QStringLiteral("Иванов"));
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" - Иванов")));
+    EXPECT_TRUE(autoExit.isActive());
+    EXPECT_EQ(autoExit.interval(), 10000);
 }
