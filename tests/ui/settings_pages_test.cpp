@@ -481,6 +481,16 @@ TEST(SettingsPages, EstablishmentButtons)
     f.pages->FillSettingsPage();
     auto* list = f.C<QTreeWidget>("ListView_BD");
     ASSERT_EQ(list->topLevelItemCount(), 2);
+    // A picture of the page in server mode with its list.
+    f.tabs->resize(1200, 700);
+    f.tabs->setCurrentIndex(6);
+    f.tabs->show();
+    list->setCurrentItem(list->topLevelItem(0));
+    f.C<QDateEdit>("DateEdit_ClearBD")->setDate(QDate::currentDate().addDays(-30));
+    QTest::qWait(20);
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(out);
+    EXPECT_TRUE(f.tabs->grab().save(out + QStringLiteral("/settings_TabSheet_NBD_server_ru.png")));
 
     for (const char* b : {"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen"}) {
         f.C<QRadioButton>("RadioBox_Local")->setChecked(true);
