@@ -22,6 +22,21 @@ QString TextOr(int n, const char* russian)
     return t.isEmpty() || t == QStringLiteral("\u2014") ? QString::fromUtf8(russian) : t;
 }
 
+// A caption of two lines, broken at the blank nearest its middle, so that
+// long captions fit the narrow buttons.
+QString TwoLines(const QString& text)
+{
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') && (best < 0 || qAbs(i - text.size() / 2) < qAbs(best - text.size() / 2)))
+            best = i;
+    if (best < 0 || text.size() < 14)
+        return text;
+    QString r = text;
+    r[best] = QLatin1Char('\n');
+    return r;
+}
+
 } // namespace
 
 ActionMenuDialog::ActionMenuDialog(QWidget* parent, const records::Settings& s, Dialogs& dialogs)
@@ -49,11 +64,11 @@ ActionMenuDialog::ActionMenuDialog(QWidget* parent, const records::Settings& s, 
         {"ButtonLabel_Vikl_PC", 1361, "Выключение аттракциона", app::MenuChoice::SwitchOff, true},
     };
     for (const auto& b : buttons) {
-        auto* btn = new QPushButton(TextOr(b.text, b.russian), this);
+        auto* btn = new QPushButton(TwoLines(TextOr(b.text, b.russian)), this);
         btn->setObjectName(QString::fromLatin1(b.name));
         btn->setFixedSize(app::kActionMenuButtonWidth, 120);
         btn->setAutoDefault(false);
-        btn->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+        btn->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
         btn->setVisible(b.visible);
         row->addWidget(btn);
         const app::MenuChoice c = b.choice;

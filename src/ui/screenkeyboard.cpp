@@ -100,6 +100,7 @@ void ScreenKeyboardDialog::BuildKeys()
         b->setText(input::KeyCaptionText(shift_ && caption.size() == 1 ? caption.toUpper() : caption));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         row->addWidget(b, stretch);
+        b->show();
         keyButtons_.append(b);
         connect(b, &QPushButton::clicked, this, [this, caption] { Type(caption); });
     };
@@ -121,6 +122,7 @@ void ScreenKeyboardDialog::BuildKeys()
     make(kSpace, last, 8);
     last->addStretch(2);
     grid->addLayout(last, 1);
+    grid->activate();
     IzmForm();
 }
 
