@@ -129,7 +129,7 @@ public:
         : depth_(limit + 1)
         , cap_(std::min<uint32_t>((depth_ + depth_ / 2 + 16 + 15) & ~15u, 240))
         , ringCap_((depth_ + 15) & ~15u)
-        , stride_((cap_ * 5 + ringCap_ + 63) & ~63u)
+        , stride_((cap_ * 4 + ringCap_ + 63) & ~63u)
         , meta_(kCount)
     {
         uint8_t* mem = Workspace(size_t(stride_) * kCount + 64);
@@ -142,7 +142,16 @@ public:
     uint32_t length(uint32_t h) const { return meta_[h].len; }
     const uint32_t* walk(uint32_t h) const { return slotPos(h); }
 
-    void prefetchMeta(uint32_t h) const { __builtin_prefetch(&meta_[h]); }
+    // The lines a search or an insert of chain h starts with: its counts, its
+    // first slots and the front of its ring.
+    void prefetch(uint32_t h) const
+    {
+        __builtin_prefetch(&meta_[h]);
+        __builtin_prefetch(slotPos(h));
+        __builtin_prefetch(ringSlot(h));
+    }
+
+    // Every line of the slots a walk of chain h reads.
     void prefetchWalk(uint32_t h) const
     {
         const Meta& m = meta_[h];
@@ -157,14 +166,9 @@ public:
         Meta& m = meta_[h];
         if (m.count == 0 || m.smallest >= low)
             return;
-        // `smallest` may lag behind overwrites; it is only a lower bound.
         uint32_t* sp = slotPos(h);
         const uint8_t* rs = ringSlot(h);
         uint32_t head = m.head;
-        if (sp[rs[head]] >= low) {
-            m.smallest = sp[rs[head]];
-            return;
-        }
         uint32_t count = m.count;
         do {
             sp[rs[head]] = kHole;
@@ -196,13 +200,12 @@ public:
             // moves to the back of the ring, which is where it already is.
             sp[rs[m.head]] = pos;
             m.head = uint8_t(m.head + 1u == depth_ ? 0 : m.head + 1);
+            m.smallest = sp[rs[m.head]];
             return;
         }
-        uint8_t* sr = slotRing(h);
         if (m.count == 0) {
             sp[0] = pos;
             rs[0] = 0;
-            sr[0] = 0;
             m = Meta{pos, 1, 1, 0, 0};
             return;
         }
@@ -213,14 +216,13 @@ public:
             r -= depth_;
         sp[m.len] = pos;
         rs[r] = m.len;
-        sr[m.len] = uint8_t(r);
         ++m.len;
         ++m.count;
     }
 
 private:
     struct Meta {
-        uint32_t smallest = 0; // at most the smallest live position
+        uint32_t smallest = 0; // the smallest live position
         uint8_t len = 0;       // slots in use, holes included
         uint8_t count = 0;     // live entries
         uint8_t head = 0;      // ring index of the smallest live position
@@ -228,24 +230,26 @@ private:
     };
 
     uint32_t* slotPos(uint32_t h) const { return reinterpret_cast<uint32_t*>(base_ + size_t(h) * stride_); }
-    uint8_t* slotRing(uint32_t h) const { return base_ + size_t(h) * stride_ + cap_ * 4; }
-    uint8_t* ringSlot(uint32_t h) const { return base_ + size_t(h) * stride_ + cap_ * 5; }
+    uint8_t* ringSlot(uint32_t h) const { return base_ + size_t(h) * stride_ + cap_ * 4; }
 
     void squeeze(uint32_t h)
     {
         Meta& m = meta_[h];
         uint32_t* sp = slotPos(h);
-        uint8_t* sr = slotRing(h);
         uint8_t* rs = ringSlot(h);
+        uint8_t moved[256];
         uint32_t j = 0;
         for (uint32_t i = m.first; i < m.len; ++i) {
             const uint32_t c = sp[i];
             if (c != kHole) {
-                const uint8_t r = sr[i];
-                rs[r] = uint8_t(j);
-                sr[j] = r;
+                moved[i] = uint8_t(j);
                 sp[j++] = c;
             }
+        }
+        uint32_t r = m.head;
+        for (uint32_t k = 0; k < m.count; ++k) {
+            rs[r] = moved[rs[r]];
+            r = r + 1 == depth_ ? 0 : r + 1;
         }
         m.len = uint8_t(j);
         m.first = 0;
@@ -526,14 +530,14 @@ bool Encoder::encode(BitWriter& bw)
             hs[1] = h1;
             for (uint32_t i = 2; i < n; ++i) {
                 hs[i] = hashAt(start + i);
-                chains_.prefetchMeta(hs[i]);
+                chains_.prefetch(hs[i]);
             }
         }
         if (next < size_) {
             h = next == start + 1 ? h1 : hashAt(next);
-            chains_.prefetchMeta(h);
+            chains_.prefetchWalk(h);
             if (next + 1 < size_)
-                chains_.prefetchMeta(hashAt(next + 1));
+                chains_.prefetchWalk(hashAt(next + 1));
         }
         for (uint32_t i = 0; i < n; ++i)
             chains_.insert(hs[i], start + i);
