@@ -316,11 +316,7 @@ __attribute__((target("avx2"))) uint32_t RowMaskAvx2(const uint32_t* row, uint32
     return mask;
 }
 
-bool HaveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
+bool g_vectorSearch = __builtin_cpu_supports("avx2");
 #endif
 
 class Encoder {
@@ -336,7 +332,7 @@ public:
     {
 #if defined(__x86_64__)
         // The gather takes positions as signed 32-bit offsets.
-        avx2_ = HaveAvx2() && size < 0x80000000u;
+        avx2_ = g_vectorSearch && size < 0x80000000u;
 #endif
     }
 
@@ -648,6 +644,23 @@ bool CheckHeader(const uint8_t* stream, size_t streamSize, uint32_t& size)
 constexpr size_t kDecodeSlack = 16;
 
 } // namespace
+
+namespace detail {
+
+// The tests compare both forms of the candidate test with the plain encoder;
+// the vector form is used only where the processor has AVX2.
+bool SetVectorSearch(bool on)
+{
+#if defined(__x86_64__)
+    g_vectorSearch = on && __builtin_cpu_supports("avx2");
+    return g_vectorSearch;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+} // namespace detail
 
 int Compress(const uint8_t* data, uint32_t size, std::vector<uint8_t>& out, uint32_t level)
 {

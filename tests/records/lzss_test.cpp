@@ -15,6 +15,12 @@
 #include <string>
 #include <vector>
 
+namespace kirvo::lzss::detail {
+// Chooses the form of the match search's candidate test (true: eight at a
+// time with AVX2 where the processor has it); returns whether AVX2 is used.
+bool SetVectorSearch(bool on);
+}
+
 using namespace kirvo;
 using kirvo::test::fromHex;
 using kirvo::test::hex;
@@ -536,6 +542,39 @@ TEST(LzssCompress, SameBytesAsThePlainEncoderOnRandomInputs)
         }
     }
     EXPECT_GT(streams, 1000);
+}
+
+TEST(LzssCompress, BothFormsOfTheCandidateTestGiveTheSameBytes)
+{
+    // The match search tests eight candidates at a time where the processor
+    // has AVX2, one at a time elsewhere; both must choose as the plain encoder.
+    struct Restore {
+        ~Restore() { lzss::detail::SetVectorSearch(true); }
+    } restore;
+    std::vector<Bytes> inputs;
+    for (const auto& s : Samples())
+        inputs.push_back(s.data);
+    std::mt19937 rng(77);
+    for (int i = 0; i < 300; ++i) {
+        Bytes b = Patchwork(rng, 32 + rng() % 2000, 1 + rng() % 300);
+        // Matches that run up to the very end.
+        const size_t k = std::min<size_t>(b.size() / 2, 1 + rng() % 40);
+        std::copy(b.begin(), b.begin() + k, b.end() - k);
+        inputs.push_back(b);
+    }
+    for (bool vector : {false, true}) {
+        const bool on = lzss::detail::SetVectorSearch(vector);
+        if (vector && !on)
+            GTEST_SKIP() << "no AVX2 here; the one-at-a-time form was checked";
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            for (uint32_t level : {0u, 1u, 4u}) {
+                Bytes fast, plain;
+                const int rf = Compress(inputs[i], fast, level);
+                ASSERT_EQ(rf, ref::Compress(inputs[i], plain, level)) << "input " << i << " vector " << vector;
+                ASSERT_EQ(fast, plain) << "input " << i << " level " << level << " vector " << vector;
+            }
+        }
+    }
 }
 
 TEST(LzssCompress, StreamLengthFollowsTheEndPadding)
