@@ -18,7 +18,8 @@ class CaptionWriter;
 namespace kirvo::app {
 
 inline constexpr char kProgramTitle[] = "Kirvo 2.17";
-inline constexpr char kHelpFileName[] = "Kirvo_help17.chm";
+// The manual, a document the desktop opens with its associated program.
+inline constexpr char kHelpFileName[] = "Kirvo_help17.html";
 
 // "Kirvo 2.17 - " and the establishment name, or the firm name when that is
 // empty (nothing after the hyphen when both are).

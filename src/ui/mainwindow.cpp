@@ -233,6 +233,8 @@ TAForm1::TAForm1(QWidget* parent)
     fillSettingsPage = [this] {
         settingsPages_->FillSettingsPage();
         gamesPage_->FillSettingsPage();
+        if (access_)
+            access_->AfterFillSettingsPage();
     };
     applySettingsPage = [this] {
         gamesPage_->StoreColumnWidths(station_.Settings);
@@ -252,6 +254,13 @@ TAForm1::TAForm1(QWidget* parent)
     BuildGameWindowPage();
     BuildCashDeskPage();
     BuildTimers();
+    // Operator access, the staff list, on-screen input and the lockdown.
+    access_ = new WindowAccess(this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
+                               [this] { return inputLayout_; }, this);
+    access_->Access().resetTitle = [this] { UpdateTitle(); };
+    connect(Timer(QStringLiteral("Timer_ViklPC")), &QTimer::timeout, this, [this] {
+        access_->SwitchOffTick(Timer(QStringLiteral("Timer_ViklPC")), [this] { CloseRunningGame(false); });
+    });
 
     // The page control shows no tabs; the welcome page comes first and the
     // first settings page is selected.
@@ -512,7 +521,7 @@ void TAForm1::BuildTimers()
     connect(AddTimer("Timer1", 1000, true), &QTimer::timeout, this, &TAForm1::ClockTick);
     connect(AddTimer("Timer_ActivGlForm", 500, false, true), &QTimer::timeout, this, &TAForm1::ActivateWindowTick);
     AddTimer("Timer_AutVihRP", 60000, false);
-    connect(AddTimer("Timer_VihodAdm", 300, false, true), &QTimer::timeout, this, &TAForm1::OperatorLogin);
+    connect(AddTimer("Timer_VihodAdm", 300, false, true), &QTimer::timeout, this, [this] { OperatorLogin(false); });
     AddTimer("Timer_ViklPC", 10000, false);
     AddTimer("TimerObnovlen", 10000, true);
     AddTimer("Timer_FotoLog", 5000, false);
@@ -947,23 +956,9 @@ bool TAForm1::AskModePassword(app::Guarded which)
         return true;
     if (!options_.interactive)
         return false;
-    QString title = property("PasswordDialog1.title").toString();
-    if (title.isEmpty())
-        title = QStringLiteral("Введите пароль");
-    QString prompt = property("PasswordDialog1.prompt").toString();
-    if (prompt.isEmpty())
-        prompt = QStringLiteral("Пароль: ");
-    QInputDialog dlg(this);
-    dlg.setObjectName(QStringLiteral("PasswordDialog1"));
-    dlg.setWindowTitle(title);
-    dlg.setLabelText(prompt);
-    dlg.setTextEchoMode(QLineEdit::Password);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    if (app::PasswordOpens(which, s, station_.Config, dlg.textValue()))
-        return true;
-    BeepIfSound(s);
-    return false;
+    // Password pad, staff card or PasswordDialog1; the settings take the
+    // master access code too. A wrong password says nothing.
+    return access_->PassModeGuard(which);
 }
 
 bool TAForm1::EnterCashDesk()
@@ -1101,20 +1096,7 @@ int TAForm1::DefaultActionMenu()
 {
     if (!options_.interactive)
         return 0;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("TAForm18"));
-    auto text = [](int n, const char* russian) {
-        const QString t = GetTextN(n);
-        return t.isEmpty() ? QString::fromUtf8(russian) : t;
-    };
-    QAction* a1 = menu.addAction(QStringLiteral("Вход оператора"));
-    QAction* a2 = menu.addAction(QStringLiteral("Закрытие кассового дня"));
-    QAction* a3 = menu.addAction(text(136, "Закрытие кассы и Отчёты"));
-    QAction* a4 = menu.addAction(text(97, "Настройки"));
-    QAction* a5 = menu.addAction(QStringLiteral("Выключение"));
-    QAction* chosen = menu.exec(mapToGlobal(rect().center()));
-    const QList<QAction*> all = {a1, a2, a3, a4, a5};
-    return chosen ? int(all.indexOf(chosen)) + 1 : 0;
+    return access_->ActionMenu();
 }
 
 void TAForm1::HomeKey()
@@ -1125,7 +1107,7 @@ void TAForm1::HomeKey()
     const int choice = actionMenu ? actionMenu() : DefaultActionMenu();
     switch (choice) {
     case 1:
-        OperatorLogin();
+        OperatorLogin(true);
         break;
     case 2:
         CloseCashDay();
@@ -1185,6 +1167,7 @@ void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)
     }
     ApplyHints();
     ApplyControlPanelStyle();
+    UpdateAutostartShortcut();
     if (r.showCursor)
         QApplication::restoreOverrideCursor();
     else if (!QApplication::overrideCursor())
@@ -1256,6 +1239,38 @@ void TAForm1::ShutDown()
     } catch (...) {
         // The program ends whatever failed.
     }
+}
+
+// ---------------------------------------------------------------------------
+// Operator access and the kiosk lockdown
+
+void TAForm1::OperatorLogin(bool logOut)
+{
+    if (access_ && options_.interactive)
+        access_->OperatorLogin(logOut);
+}
+
+void TAForm1::SwitchKioskLockdown(bool on)
+{
+    if (!access_)
+        return;
+    if (on)
+        access_->StartLockdown();
+    else
+        access_->Release();
+}
+
+void TAForm1::ShowTaskBar(bool show)
+{
+    if (access_)
+        access_->ShowTaskBar(show);
+}
+
+void TAForm1::UpdateAutostartShortcut()
+{
+    // Only a station that runs for real touches the user's autostart folder.
+    if (access_ && options_.interactive && started_)
+        access_->UpdateAutostart();
 }
 
 } // namespace kirvo::ui

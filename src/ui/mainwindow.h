@@ -7,6 +7,7 @@
 #include "app/station.h"
 #include "captions.h"
 #include "dialogs.h"
+#include "windowaccess.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -189,7 +190,8 @@ private:
     void StopBackgroundMusic() {}
     void StartBackgroundMusic() {}
     void CloseRunningGame(bool /*shutDown*/) {}
-    void OperatorLogin() {}
+    // Operator access and the kiosk lockdown (windowaccess.h).
+    void OperatorLogin(bool logOut = false);
     void CloseCashDay() {}
     void CreateDriverObjects() {}
     void ReleaseDriverObjects() {}
@@ -201,9 +203,9 @@ private:
     void StopPhotoLogCamera() {}
     void CreateScreenRecorder() {}
     void FreeScreenRecorder() {}
-    void SwitchKioskLockdown(bool /*on*/) {}
-    void ShowTaskBar(bool /*show*/) {}
-    void UpdateAutostartShortcut() {}
+    void SwitchKioskLockdown(bool on);
+    void ShowTaskBar(bool show);
+    void UpdateAutostartShortcut();
     void SendStartMail() {}
 
     app::Station station_;
@@ -216,6 +218,7 @@ private:
     QTabWidget* settingsTabs_ = nullptr;
     SettingsPages* settingsPages_ = nullptr;
     GamesPage* gamesPage_ = nullptr;
+    WindowAccess* access_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;
     QToolBar* toolBar1_ = nullptr;

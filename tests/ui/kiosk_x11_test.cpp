@@ -198,6 +198,9 @@ protected:
         if (!session.StartWindowManager(&why))
             GTEST_SKIP() << qPrintable(why);
         ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 5000)) << "the test panel did not show";
+        // The window manager is ready once it holds its own Alt+Tab.
+        ASSERT_TRUE(WaitFor([this] { return !session.x->CanGrabKey(kXK_Tab, kMod1); }, 5000))
+            << "the window manager took no keys";
     }
     XSession session;
     unsigned long dock = 0, other = 0;
@@ -208,8 +211,6 @@ protected:
 TEST_F(KioskX11, SwitchingAndClosingKeysDoNothingAndEverythingComesBackAfterExit)
 {
     XClient& x = *session.x;
-    // Without the program the window manager has Alt+Tab.
-    EXPECT_FALSE(x.CanGrabKey(kXK_Tab, kMod1));
 
     KioskChild child(session);
     ASSERT_TRUE(child.WaitReady(15000)) << "the kiosk window did not come up";
