@@ -2,6 +2,7 @@
 
 #include "app/station.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +45,20 @@ StaffPage::StaffPage(QWidget* root, app::Station& station, Dialogs& dialogs, QOb
     for (const auto& b : buttons)
         if (auto* btn = root->findChild<QPushButton*>(QString::fromLatin1(b.name))) {
             connect(btn, &QPushButton::clicked, this, b.slot);
+            btn->installEventFilter(this);
             buttons_.append(btn);
         }
     Refresh();
+}
+
+bool StaffPage::eventFilter(QObject* watched, QEvent* e)
+{
+    // The staff buttons work whenever the page is shown; whatever switches
+    // them off (the pages' enable couplings) is undone.
+    if (e->type() == QEvent::EnabledChange)
+        if (auto* b = qobject_cast<QPushButton*>(watched); b && !b->isEnabled())
+            QMetaObject::invokeMethod(b, [b] { b->setEnabled(true); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, e);
 }
 
 int StaffPage::Selected() const

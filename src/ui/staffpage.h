@@ -8,13 +8,11 @@
 //   staff.Refresh();   // after FillSettingsPage
 #include "app/staffeditor.h"
 
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
-
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class QWidget;
+#include <QPushButton>
+#include <QTreeWidget>
 
 namespace kirvo {
 class Dialogs;
@@ -40,6 +38,9 @@ public:
     void SortByColumn(int column);
 
     QTreeWidget* List() const { return list_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 signals:
     // The staff list changed: the settings are to be saved.

@@ -259,6 +259,9 @@ TEST_F(InputWindows, StaffPageAddsEditsDeletesAndMasks)
     StaffPage page(&tab, st, dialogs);
     ASSERT_TRUE(page.Attached());
     EXPECT_TRUE(add->isEnabled());
+    add->setEnabled(false);  // as the pages' enable couplings do
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
     int changes = 0;
     QObject::connect(&page, &StaffPage::changed, [&] { ++changes; });
