@@ -292,7 +292,7 @@ uint32_t RowMaskPlain(const uint32_t* row, uint32_t j0, uint32_t j1, const RowTe
 // The same with eight slots at a time: the four bytes of every candidate
 // come in one gather, which loads only the lanes that are in the row and far
 // enough back (slots past the chain's length are never read as positions).
-__attribute__((target("avx2"))) uint32_t RowMaskAvx2(const uint32_t* row, uint32_t j0, uint32_t j1,
+__attribute__((target("avx2"), always_inline)) inline uint32_t RowMaskAvx2(const uint32_t* row, uint32_t j0, uint32_t j1,
                                                      const RowTest& t)
 {
     const __m256i bias = _mm256_set1_epi32(INT32_MIN);
@@ -359,7 +359,25 @@ private:
     // The search at `p`: prunes its chain, then finds the first entry in
     // chain order with the longest match; only lengths above `best` count.
     // Returns the distance (0 for none) and sets `best` to its length.
-    uint32_t findMatch(uint32_t p, uint32_t h, uint32_t& best);
+    uint32_t findMatch(uint32_t p, uint32_t h, uint32_t& best)
+    {
+#if defined(__x86_64__)
+        if (avx2_)
+            return findMatchAvx2(p, h, best);
+#endif
+        return findMatchWith(p, h, best, RowMaskPlain);
+    }
+#if defined(__x86_64__)
+    __attribute__((target("avx2"))) uint32_t findMatchAvx2(uint32_t p, uint32_t h, uint32_t& best)
+    {
+        return findMatchWith(p, h, best, RowMaskAvx2);
+    }
+#endif
+    // The search itself, with the candidate test of one row; inlined into
+    // each of the two forms above.
+    template <class RowMask>
+    __attribute__((always_inline)) inline uint32_t findMatchWith(uint32_t p, uint32_t h, uint32_t& best,
+                                                                 RowMask rowMask);
 
     void putLiteral(BitWriter& bw, uint8_t b) { bw.put(b, 9); }
     void putMatch(BitWriter& bw, uint32_t dist, uint32_t len)
@@ -377,7 +395,8 @@ private:
     bool avx2_ = false;
 };
 
-uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
+template <class RowMask>
+inline uint32_t Encoder::findMatchWith(uint32_t p, uint32_t h, uint32_t& best, RowMask rowMask)
 {
     const uint32_t low = lowest(p);
     chains_.prune(h, low);
@@ -419,11 +438,7 @@ uint32_t Encoder::findMatch(uint32_t p, uint32_t h, uint32_t& best)
         const uint32_t* row = sp + r;
         // A candidate passed over here cannot beat the best length even if a
         // later one in the row raises it.
-#if defined(__x86_64__)
-        uint32_t mask = avx2_ ? RowMaskAvx2(row, j0, j1, t) : RowMaskPlain(row, j0, j1, t);
-#else
-        uint32_t mask = RowMaskPlain(row, j0, j1, t);
-#endif
+        uint32_t mask = rowMask(row, j0, j1, t);
         while (mask != 0) {
             const uint32_t j = uint32_t(__builtin_ctz(mask));
             mask &= mask - 1;
