@@ -6,6 +6,7 @@
 #include "kiosk_xhelpers.h"
 #include "kiosklockdown.h"
 #include "platform/kioskpolicy.h"
+#include "records/settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -264,6 +265,60 @@ TEST_F(KioskX11, APanelStartedLaterIsHiddenToo)
     ASSERT_TRUE(child.proc.waitForFinished(10000));
     EXPECT_TRUE(WaitFor([&] { return x.Mapped(late); }, 3000)) << "the late panel stayed hidden";
     EXPECT_TRUE(WaitFor([&] { return x.Mapped(dock); }, 3000)) << "the first panel stayed hidden";
+}
+
+// The station program itself, started with the lockdown, the hidden panels
+// and full screen in the game window: the keys do nothing, and when it is
+// ended from outside the desktop comes back.
+TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
+{
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "station program not built";
+    XClient& x = *session.x;
+    QTemporaryDir data;
+    kirvo::records::Settings s;
+    s.CheckBox_PokPriv = 0;
+    s.WorkMode = 1;
+    s.Check_AutRasVesEkran = 1;
+    s.Check_OtklFunKlWin = 1;
+    s.Check_NeOtbrPanPusk = 1;
+    kirvo::records::SettingsEnv env;
+    env.dataFolder = data.path();
+    ASSERT_TRUE(kirvo::records::SaveSettings(s, env, false, false));
+
+    QProcess station;
+    QProcessEnvironment e = session.env;
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    station.setProcessEnvironment(e);
+    station.setStandardOutputFile(QProcess::nullDevice());
+    station.setStandardErrorFile(QProcess::nullDevice());
+    // Messages are answered by themselves; nobody is there to click.
+    station.start(program, {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--print-messages")});
+    ASSERT_TRUE(station.waitForStarted(5000));
+    unsigned long window = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            window = x.ActiveWindow();
+            return window != 0 && window != other && !x.Mapped(dock);
+        },
+        20000))
+        << "the station did not take the screen: active " << window << ", panel shown " << x.Mapped(dock)
+        << ", running " << (station.state() == QProcess::Running);
+    QThread::msleep(1000);  // the window's keyboard hold starts with its timer
+    for (const char* keys : {"alt+Tab", "alt+F4", "ctrl+Escape", "super", "alt+Escape"}) {
+        ASSERT_TRUE(session.Key(keys)) << keys;
+        EXPECT_EQ(station.state(), QProcess::Running) << "closed by " << keys;
+        EXPECT_EQ(x.ActiveWindow(), window) << "focus moved by " << keys;
+        const auto stack = x.Stacking();
+        ASSERT_FALSE(stack.empty());
+        EXPECT_EQ(stack.back(), window) << "not on top after " << keys;
+    }
+    station.kill();
+    station.waitForFinished(5000);
+    EXPECT_TRUE(WaitFor([&] { return x.Mapped(dock); }, 5000)) << "the panel stayed hidden";
+    EXPECT_TRUE(WaitFor([&] { return x.CanGrabKeyboard(); }, 5000));
 }
 
 // The child mode: a full-screen kiosk window with the lockdown, until "quit"
