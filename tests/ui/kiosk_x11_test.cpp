@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -44,6 +45,12 @@ QString GuardProgram()
     if (!env.isEmpty())
         return env;
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo-kiosk-guard"));
+}
+
+// Processes a test starts end with the test program, even when it is killed.
+void DieWithParent(QProcess& p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 bool WaitFor(const std::function<bool()>& cond, int ms)
@@ -69,6 +76,8 @@ public:
                 *why = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(p));
                 return false;
             }
+        DieWithParent(xvfb);
+        DieWithParent(wm);
         // The server picks a free display and tells its number.
         xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
@@ -147,6 +156,7 @@ public:
         e.insert(QStringLiteral("KIRVO_KIOSK_GUARD"), GuardProgram());
         proc.setProcessEnvironment(e);
         proc.setStandardErrorFile(QProcess::nullDevice());
+        DieWithParent(proc);
         proc.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_filter=KioskX11Child.DISABLED_Window"),
                     QStringLiteral("--gtest_also_run_disabled_tests")});
@@ -292,6 +302,7 @@ TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
     QProcessEnvironment e = session.env;
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     station.setProcessEnvironment(e);
+    DieWithParent(station);
     station.setStandardOutputFile(QProcess::nullDevice());
     station.setStandardErrorFile(QProcess::nullDevice());
     // Messages are answered by themselves; nobody is there to click.
