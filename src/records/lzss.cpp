@@ -483,6 +483,7 @@ inline uint32_t Encoder::findMatchWith(uint32_t p, uint32_t h, uint32_t& best, R
 
 bool Encoder::encode(BitWriter& bw)
 {
+    constexpr uint32_t kAhead = 12;
     const size_t limit = size_t(size_) - 16;
     const uint32_t none = minMatch_ - 1;
     uint32_t p = 0;
@@ -498,6 +499,14 @@ bool Encoder::encode(BitWriter& bw)
             return false;
         const uint32_t start = p;
         const uint32_t h0 = h;
+        // The chains of the next few positions, which the token will most
+        // likely insert: their counts are fetched while the searches run.
+        uint32_t hs[32];
+        const uint32_t ahead = std::min<uint32_t>(kAhead, size_ - start);
+        for (uint32_t i = 2; i < ahead; ++i) {
+            hs[i] = hashAt(start + i);
+            chains_.prefetch(hs[i]);
+        }
         uint32_t len1 = none;
         uint32_t dist1 = 0;
         if (!knownEmpty)
@@ -534,12 +543,11 @@ bool Encoder::encode(BitWriter& bw)
             knownEmpty = second;
         }
 
-        uint32_t hs[32];
         const uint32_t n = next - start;
         hs[0] = h0;
         if (n > 1) {
             hs[1] = h1;
-            for (uint32_t i = 2; i < n; ++i) {
+            for (uint32_t i = ahead; i < n; ++i) {
                 hs[i] = hashAt(start + i);
                 chains_.prefetch(hs[i]);
             }
