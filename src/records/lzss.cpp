@@ -96,8 +96,10 @@ void PutHeader(BitWriter& bw, uint32_t size, uint32_t w, uint32_t l)
 //
 // The chains' memory, kept per thread from one call to the next: a fresh
 // allocation of a few megabytes costs a page fault for every page touched,
-// which for a small input is a good part of the time. Nothing in it is read
-// before the call writes it, so the output never depends on an earlier call.
+// which for a small input is a good part of the time. Nothing in it is used
+// before the call writes it (the vector candidate test loads whole rows of
+// slots but drops the lanes past a chain's length before they are used), so
+// the output never depends on an earlier call.
 uint8_t* Workspace(size_t bytes)
 {
     thread_local std::unique_ptr<uint8_t[]> mem;
