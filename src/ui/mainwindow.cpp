@@ -2,6 +2,8 @@
 
 #include "app/settingsapply.h"
 #include "gamespage.h"
+#include "gamewindow.h"
+#include "idlemedia.h"
 #include "i18n/texts.h"
 #include "settingspages.h"
 #include "records/actionlog.h"
@@ -254,6 +256,7 @@ TAForm1::TAForm1(QWidget* parent)
     BuildGameWindowPage();
     BuildCashDeskPage();
     BuildTimers();
+    BuildGameWindowMode();
     // Operator access, the staff list, on-screen input and the lockdown.
     access_ = new WindowAccess(this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
                                [this] { return inputLayout_; }, this);
@@ -291,6 +294,73 @@ TAForm1::TAForm1(QWidget* parent)
         if (firstShown_)
             QTimer::singleShot(0, this, &QWidget::close);
     };
+}
+
+void TAForm1::BuildGameWindowMode()
+{
+    gameMode_ = std::make_unique<GameWindowMode>(station_, Page(kPageGameWindow),
+                                                 [this](const QString& name) { return Timer(name); });
+    gameMode_->setStayOnTop = [this](bool on) { SetStayOnTop(on); };
+    gameMode_->inGameWindowMode = [this] { return WorkMode() == app::kModeGameWindow; };
+    gameMode_->ctrlSpace = [this] { CtrlSpaceKey(); };
+    // F1..F12 start the game of that hot key.
+    for (int k = 1; k <= 12; ++k) {
+        auto* a = new QAction(this);
+        a->setObjectName(QStringLiteral("Action_F%1").arg(k));
+        a->setShortcut(QKeySequence(Qt::Key(Qt::Key_F1 + k - 1)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, k] { gameMode_->HotKey(k); });
+        addAction(a);
+    }
+    // The games page: its test start and video preview.
+    gamesPage_->hooks.testStart = [this](qsizetype i) {
+        if (i >= 0 && i < station_.Games.size())
+            gameMode_->TestStart(station_.Games.at(i));
+    };
+    gamesPage_->hooks.showVideo = [this](qsizetype i) {
+        if (i >= 0 && i < station_.Games.size())
+            gameMode_->media().ShowEnlargedPreview(station_.Games.at(i));
+    };
+}
+
+void TAForm1::ComputeGameLayout()
+{
+    if (gameMode_)
+        gameMode_->window().RelayoutGameWindow();
+}
+
+void TAForm1::RebuildTiles()
+{
+    gameMode_->window().BuildGameWindow();
+}
+
+void TAForm1::StopTileVideos()
+{
+    gameMode_->window().StopTileVideos();
+}
+
+void TAForm1::StopBackgroundMusic()
+{
+    gameMode_->media().StopMusic();
+}
+
+void TAForm1::StartBackgroundMusic()
+{
+    gameMode_->media().StartMusic();
+}
+
+void TAForm1::CloseRunningGame(bool shutDown)
+{
+    gameMode_->session().CloseRunningGame(shutDown);
+}
+
+// While a game runs the full-screen window lets the game cover it.
+void TAForm1::SetStayOnTop(bool on)
+{
+    if (!fullScreen_)
+        return;
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    show();
 }
 
 TAForm1::~TAForm1()
@@ -897,6 +967,9 @@ void TAForm1::StopModeTimers()
 void TAForm1::RegisterHotKeys(bool on)
 {
     hotKeys_ = on;
+    // Also while a game has the keyboard.
+    if (gameMode_)
+        gameMode_->hotKeys().SetRegistered(on);
     if (deleteKey_)
         deleteKey_->setEnabled(on);
     if (ctrlSpaceKey_)

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -29,6 +30,8 @@ struct ApplyResult;
 }
 
 namespace kirvo::ui {
+
+class GameWindowMode;
 
 class GamesPage;
 class SettingsPages;
@@ -87,6 +90,8 @@ public:
     QTabWidget* SettingsTabs() const { return settingsTabs_; }
 
     app::Station& station() { return station_; }
+    // The game window: tiles, game starts and supervision, idle media.
+    GameWindowMode& gameWindow() { return *gameMode_; }
     SettingsPages* settingsPages() const { return settingsPages_; }
     GamesPage* gamesPage() const { return gamesPage_; }
     app::StationRuntime& runtime() { return runtime_; }
@@ -163,6 +168,7 @@ private:
     void BuildCashDeskPage();
     void BuildSettingsLinkBar();
     void BuildTimers();
+    void BuildGameWindowMode();
     QTimer* AddTimer(const char* name, int interval, bool running, bool singleShot = false);
 
     void ApplyLoadedSettings();
@@ -184,12 +190,13 @@ private:
     // Steps that later parts of the program fill; each is called where the
     // start-up, the modes or the shut-down need it.
     void CountGamesInUse() {}
-    void ComputeGameLayout() {}
-    void RebuildTiles() {}
-    void StopTileVideos() {}
-    void StopBackgroundMusic() {}
-    void StartBackgroundMusic() {}
-    void CloseRunningGame(bool /*shutDown*/) {}
+    void ComputeGameLayout();
+    void RebuildTiles();
+    void StopTileVideos();
+    void StopBackgroundMusic();
+    void StartBackgroundMusic();
+    void CloseRunningGame(bool shutDown);
+    void SetStayOnTop(bool on);
     // Operator access and the kiosk lockdown (windowaccess.h).
     void OperatorLogin(bool logOut = false);
     void CloseCashDay() {}
@@ -209,6 +216,7 @@ private:
     void SendStartMail() {}
 
     app::Station station_;
+    std::unique_ptr<GameWindowMode> gameMode_;
     app::StationRuntime runtime_;
     WindowDialogs dialogs_;
     WindowCaptions captions_;
