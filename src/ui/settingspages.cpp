@@ -1,5 +1,7 @@
 #include "settingspages.h"
 
+#include "app/staffeditor.h"
+
 #include "app/establishments.h"
 #include "app/station.h"
 #include "db/dblink.h"
@@ -1116,7 +1118,7 @@ void SettingsPages::FillLists()
         QList<QTreeWidgetItem*> items;
         int no = 0;
         for (const records::AListAdm& a : s.StaffList)
-            items << new QTreeWidgetItem({QString::number(++no), a.Naim, a.Parol});
+            items << new QTreeWidgetItem({QString::number(++no), a.Naim, app::MaskedPassword(a.Parol)});
         t->addTopLevelItems(items);
     }
 }
@@ -1226,7 +1228,7 @@ void SettingsPages::UpdateEnabling()
             "Button_Disin_ZK", "Button_PokZD", "Button_TestEmailDK", "Button_FotoSKam", "Check_VklKamera",
             "Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
             "Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK", "Button_SpisDK",
-            "Button_OtchetDK", "Button_FotoKientDK", "Button_Adm_Dobav", "Button_Adm_Korrk", "Button_Adm_Udal"},
+            "Button_OtchetDK", "Button_FotoKientDK"},
            false);
 }
 
@@ -1321,7 +1323,7 @@ void SettingsPages::Connect()
         });
     };
     rowToEdits("ListView_BD", {{0, "Edit_PREDPR"}, {1, "Edit_ZAVED"}, {2, "Edit_INN"}, {3, "Edit_ADR"}});
-    rowToEdits("ListView4", {{1, "Edit_FIO"}, {2, "Edit_IspCvOfPar"}});
+    // ListView4 (staff) is driven by the staff page, which never shows a password.
     rowToEdits("ListView_DKS", {{0, "Calc_SkidNarDK1"}});
     if (auto* t = tabs_->findChild<QTreeWidget*>(QStringLiteral("ListView_DKS")))
         connect(t, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {

@@ -409,9 +409,10 @@ TEST(SettingsPages, ListsShowTheRecordAndARowFillsTheFields)
 
     auto* staff = f.C<QTreeWidget>("ListView4");
     ASSERT_EQ(staff->topLevelItemCount(), 1);
-    staff->setCurrentItem(staff->topLevelItem(0));
-    EXPECT_EQ(f.C<QLineEdit>("Edit_FIO")->text(), QStringLiteral("Петров"));
-    EXPECT_EQ(f.C<QLineEdit>("Edit_IspCvOfPar")->text(), QStringLiteral("555"));
+    // The staff password never shows in the clear.
+    EXPECT_EQ(staff->topLevelItem(0)->text(1), QStringLiteral("Петров"));
+    EXPECT_NE(staff->topLevelItem(0)->text(2), QStringLiteral("555"));
+    EXPECT_FALSE(staff->topLevelItem(0)->text(2).contains(QStringLiteral("555")));
 
     // A holder added to the register shows on the next fill.
     f.station.Settings.CardHolderList.append(records::AListKlSkid());
