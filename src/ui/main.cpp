@@ -14,6 +14,7 @@
 #include "dialogs.h"
 #include "i18n/texts.h"
 #include "mainwindow.h"
+#include "reportpreview.h"
 #include "videolength.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     sinceStart.start();
     QApplication app(argc, argv);
     kirvo::ui::PrepareMediaBackend();
+    kirvo::ui::InstallReportWindows();
     const QStringList args = app.arguments();
 
     if (HasArgument(args, "--print-messages")) {

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "cashdesk/gameslist.h"
+
 #include "app/settingsapply.h"
 #include "gamespage.h"
 #include "gamewindow.h"
@@ -320,6 +322,11 @@ void TAForm1::BuildGameWindowMode()
     gamesPage_->hooks.showVideo = [this](qsizetype i) {
         if (i >= 0 && i < station_.Games.size())
             gameMode_->media().ShowEnlargedPreview(station_.Games.at(i));
+    };
+    // "Список": the games list report.
+    gamesPage_->hooks.printList = [this] {
+        if (station_.dialogs)
+            cashdesk::ShowGamesList(station_.Games, station_.Settings, *station_.dialogs);
     };
 }
 
