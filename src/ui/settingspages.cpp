@@ -1,4 +1,5 @@
 #include "settingspages.h"
+#include "reportdesigner.h"
 
 #include "app/staffeditor.h"
 
@@ -1224,8 +1225,7 @@ void SettingsPages::UpdateEnabling()
            motion);
 
     // Buttons whose actions arrive with their own subsystems.
-    enable({"Button_NastrVideoIgru", "Button_ProizZVn", "Button_PayCARD", "Button_NastrDriver", "Button_Disin_Chek",
-            "Button_Disin_ZK", "Button_PokZD", "Button_TestEmailDK", "Button_FotoSKam", "Check_VklKamera",
+    enable({"Button_NastrVideoIgru", "Button_ProizZVn", "Button_PayCARD", "Button_NastrDriver", "Button_PokZD", "Button_TestEmailDK", "Button_FotoSKam", "Check_VklKamera",
             "Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
             "Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK", "Button_SpisDK",
             "Button_OtchetDK", "Button_FotoKientDK"},
@@ -1270,9 +1270,23 @@ void SettingsPages::Connect()
     };
     onClick("Button_lang", [this] { ChooseFile("Edit_lang", GetTextN(280), QStringLiteral("Language (*.lng);;All files (*)")); });
     onClick("Button_Fail_Chek",
-            [this] { ChooseFile("EditF_Chek", GetTextN(281), QStringLiteral("FastReport (*.fr3);;All files (*)")); });
+            [this] { ChooseFile("EditF_Chek", GetTextN(281), QStringLiteral("Report template (*.xml);;All files (*)")); });
     onClick("Button_Fail_ZK",
-            [this] { ChooseFile("EditF_ZK", GetTextN(1067), QStringLiteral("FastReport (*.fr3);;All files (*)")); });
+            [this] { ChooseFile("EditF_ZK", GetTextN(1067), QStringLiteral("Report template (*.xml);;All files (*)")); });
+    // The template designers edit the file the setting names (or the
+    // built-in layout) and give back the setting to store.
+    auto designer = [this](const char* edit, const char* builtIn) {
+        auto* e = tabs_->findChild<QLineEdit*>(QString::fromLatin1(edit));
+        if (!e)
+            return;
+        ReportDesigner d(cashdesk::Report(), e->text(), station_.DataFolder, QString::fromLatin1(builtIn),
+                         tabs_->window());
+        d.exec();
+        if (!d.savedSetting().isEmpty() && d.savedSetting() != e->text())
+            e->setText(d.savedSetting());
+    };
+    onClick("Button_Disin_Chek", [designer] { designer("EditF_Chek", "frxReport_Chek"); });
+    onClick("Button_Disin_ZK", [designer] { designer("EditF_ZK", "frxReport_ZakitKassi"); });
     onClick("Button_FileBD", [this] {
         auto* seti = tabs_->findChild<QRadioButton*>(QStringLiteral("RadioBox_Seti"));
         ChooseFile("Edit_FileBD", GetTextN(332),
