@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include "testutil.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,18 +22,7 @@ using namespace kirvo::kiosk;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kirvo::test::WaitUntil;
 
 bool Alive(int64_t pid)
 {

@@ -8,24 +8,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include "testutil.h"
+
 #include <gtest/gtest.h>
 
 using kirvo::platform::GameHotKeys;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kirvo::test::WaitUntil;
 
 } // namespace
 

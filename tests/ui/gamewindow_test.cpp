@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
+#include "testutil.h"
+
 #include <gtest/gtest.h>
 
 using namespace kirvo;
@@ -28,18 +30,7 @@ using namespace kirvo::ui;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kirvo::test::WaitUntil;
 
 bool MakeVideo(const QString& path, const QString& source, double seconds = 2)
 {
