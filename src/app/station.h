@@ -35,7 +35,6 @@ struct Station {
     records::Settings Settings;
     records::GameCatalogue Games;
     records::History History;
-    int32_t OrderNumber() const { return Settings.SpinEdit_NomCheta; }
 
     double StartTime = 0;     // ServerNow at start
     double TodayStart = 0;    // whole day of StartTime

@@ -48,7 +48,6 @@ public:
     int32_t i32();
     double f64();
     QString text();
-    void skipText() { (void)text(); }
     // Skips n bytes; false, with ok() false, when fewer are left.
     bool skip(qsizetype n)
     {

@@ -303,12 +303,8 @@ LoadSettingsResult LoadSettings(Settings& s, const SettingsEnv& env)
         res = LoadSettingsFromImage(rr.image, s, env);
         break;
     }
-    if (res.state != SettingsFileState::Read) {
-        // Keep what the file held: the next save replaces it.
-        const QString copy = path + QStringLiteral(".unread");
-        QFile::remove(copy);
-        QFile::copy(path, copy);
-    }
+    if (res.state != SettingsFileState::Read)
+        KeepUnreadCopy(path); // the next save replaces the file
     return res;
 }
 
