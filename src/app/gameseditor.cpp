@@ -79,12 +79,14 @@ GameCheck CheckDuplicate(const GameCatalogue& games, qsizetype skip, const GameF
     return {};
 }
 
-// 3: a program path that is started as a program must name an existing
-// file. The cleaned path is tested, as that is the path stored and started.
+// 3: the program path must name an existing file. On this system the
+// extension does not tell a program (games are ELF files and scripts
+// without one), so every path is tested, an empty one included. The cleaned
+// path is tested, as that is the path stored and started.
 GameCheck CheckProgram(const GameForm& form, const FileExistsFn& fileExists)
 {
-    if (records::IsExecutablePath(form.Edit_PutEXE)
-        && !Exists(fileExists, money::CleanText(form.Edit_PutEXE)))
+    const QString program = money::CleanText(form.Edit_PutEXE);
+    if (program.isEmpty() || !Exists(fileExists, program))
         return Refused(1303, GameFormField::ProgramPath); // "Путь к файлу игры неверен"
     return {};
 }

@@ -16,9 +16,13 @@ namespace kirvo::kiosk {
 
 namespace {
 
+// A game's program must name an existing file, whatever its name ends in:
+// on this system the extension does not tell a program, and a start of a
+// path that names nothing would count a launch and log it while nothing
+// runs.
 bool ProgramFileMissing(const QString& putExe)
 {
-    return records::IsExecutablePath(putExe) && !QFileInfo::exists(putExe);
+    return putExe.isEmpty() || !QFileInfo(putExe).isFile();
 }
 
 bool IsWindowsProgram(const QString& path)

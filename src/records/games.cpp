@@ -54,6 +54,38 @@ bool IsExecutableFile(const QFileInfo& fi)
     return head == QByteArray("\x7F" "ELF", 4) || head.startsWith("#!");
 }
 
+// Which kind of program a file of a searched folder is.
+enum class ProgramKind { None, Windows, Native, Script };
+
+// A Windows program ("*.exe") counts only above 5,000,000 bytes (smaller
+// ones are installers and tools); a native program (an executable ELF file
+// that is no shared library) or a script with an interpreter line counts at
+// any size.
+ProgramKind ProgramKindOf(const QFileInfo& fi)
+{
+    if (fi.fileName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) && fi.fileName().size() > 4)
+        return fi.size() > kMinProgramSize ? ProgramKind::Windows : ProgramKind::None;
+    if (!fi.isFile() || !fi.isExecutable())
+        return ProgramKind::None;
+    const QString name = fi.fileName();
+    if (name.endsWith(QLatin1String(".so")) || name.contains(QLatin1String(".so.")))
+        return ProgramKind::None;
+    QFile f(fi.filePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return ProgramKind::None;
+    const QByteArray head = f.read(18);
+    if (head.startsWith("#!"))
+        return ProgramKind::Script;
+    if (head.size() < 18 || !head.startsWith(QByteArray("\x7F" "ELF", 4)))
+        return ProgramKind::None;
+    // e_type: 2 an executable, 3 a position-independent one (or a library,
+    // which the name rule above keeps out); byte order from EI_DATA.
+    const bool little = head.at(5) != 2;
+    const int type = little ? (uchar(head.at(16)) | uchar(head.at(17)) << 8)
+                            : (uchar(head.at(17)) | uchar(head.at(16)) << 8);
+    return type == 2 || type == 3 ? ProgramKind::Native : ProgramKind::None;
+}
+
 bool MatchesMask(const QString& fileName, QLatin1String extension)
 {
     // File masks match without regard to letter case, as the stations'
@@ -122,10 +154,21 @@ int SearchFolder(const QString& folder, GameCatalogue& catalogue, const GameSear
         }
     }
 
+    // The programs of the folder in listing order; scripts after the other
+    // programs, as a game folder's scripts are more often helpers (install,
+    // uninstall) than the game.
+    QList<QFileInfo> programs;
+    QList<QFileInfo> scripts;
     for (const QFileInfo& fi : files) {
-        const bool program = MatchesMask(fi.fileName(), QLatin1String(".exe")) || IsExecutableFile(fi);
-        if (!program || fi.size() <= kMinProgramSize)
-            continue;
+        const ProgramKind kind = ProgramKindOf(fi);
+        if (kind == ProgramKind::Script)
+            scripts.append(fi);
+        else if (kind != ProgramKind::None)
+            programs.append(fi);
+    }
+    programs.append(scripts);
+
+    for (const QFileInfo& fi : programs) {
         if (!video || video->size() <= kMinVideoSize)
             continue;
         const QString name = CapitalizedGameName(GameNameFromFolder(base));

@@ -77,7 +77,8 @@ protected:
 
     QStringList savedTexts;
     std::vector<records::LogEntry> log;
-    QSet<QString> files{QStringLiteral("/games/arena/arena.exe"), QStringLiteral("/games/arena/arena.avi")};
+    QSet<QString> files{QStringLiteral("/games/arena/arena.exe"), QStringLiteral("/games/arena/arena.avi"),
+                        QStringLiteral("/games/arena/arena")};
     GameCatalogue games;
     RecordingDialogs dialogs{true};
     GamesEditor editor{games, &dialogs, QStringLiteral("/data")};
@@ -102,11 +103,19 @@ const CheckCase kCheckCases[] = {
      1287, GameFormField::Name},
     {"missing program file", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/gone.exe"); }, 1303, 1303,
      GameFormField::ProgramPath},
-    {"upper-case extension: no file test",
-     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/GONE.EXE"); }, 0, 0, GameFormField::None},
-    {"program that is not started as a program",
-     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/readme.txt"); }, 0, 0, GameFormField::None},
-    {"empty program path", [](GameForm& f) { f.Edit_PutEXE.clear(); }, 0, 0, GameFormField::None},
+    // The extension does not tell a program: every program path is tested.
+    {"missing program with an upper-case extension",
+     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/GONE.EXE"); }, 1303, 1303,
+     GameFormField::ProgramPath},
+    {"missing script", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/race/start.sh"); }, 1303, 1303,
+     GameFormField::ProgramPath},
+    {"missing program without extension", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/race/race"); },
+     1303, 1303, GameFormField::ProgramPath},
+    {"empty program path", [](GameForm& f) { f.Edit_PutEXE.clear(); }, 1303, 1303, GameFormField::ProgramPath},
+    {"blank program path", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("   "); }, 1303, 1303,
+     GameFormField::ProgramPath},
+    {"existing program without extension",
+     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/arena/arena"); }, 0, 0, GameFormField::None},
     {"missing video", [](GameForm& f) { f.Edit_PutVideo = QStringLiteral("/games/gone.avi"); }, 1304, 1304,
      GameFormField::VideoPath},
     {"empty video path", [](GameForm& f) { f.Edit_PutVideo.clear(); }, 0, 0, GameFormField::None},

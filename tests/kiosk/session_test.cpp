@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -89,8 +90,11 @@ protected:
         g.CenaVrem = cenaVrem;
         g.CenaIgri = cenaIgri;
         g.GorKlv = uint8_t(key);
-        // A document path: no program file is needed for the decision.
+        // A document: opened with the desktop's program.
         g.PutEXE = dir.filePath(name + QStringLiteral(".txt"));
+        QFile doc(g.PutEXE);
+        if (doc.open(QIODevice::WriteOnly))
+            doc.close();
         return st.Games.append(g);
     }
 
@@ -228,6 +232,33 @@ TEST_F(SessionTest, StartDelaysAndTestStart)
     st.Settings.CheckBox_ParolZapIgr = 1;
     refusePassword = true;
     EXPECT_FALSE(s->StartDecision(g));
+}
+
+// The extension does not tell a program: a start of any path that names no
+// file stops before anything is counted, logged or armed.
+TEST_F(SessionTest, AStartWhoseProgramIsMissingCountsAndLogsNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+    const QString missing[] = {dir.filePath(QStringLiteral("race.sh")), dir.filePath(QStringLiteral("race")),
+                               dir.filePath(QStringLiteral("GONE.EXE")), dir.filePath(QStringLiteral("folder")),
+                               QString()};
+    auto s = Make();
+    for (const QString& path : missing) {
+        SCOPED_TRACE(path.toStdString());
+        records::AListIgri& g = AddGame(QStringLiteral("g"), 0, 0, 10, 1);
+        g.PutEXE = path;
+        EXPECT_FALSE(s->StartDecision(g));
+        EXPECT_FALSE(s->TestStart(g));
+        EXPECT_FALSE(s->HotKeyStart(1));
+        EXPECT_EQ(g.KolZap, 0);
+        EXPECT_EQ(g.DT_PosIgr, 0);
+        EXPECT_FALSE(s->timer("TimerZapuskIgr")->isActive());
+        st.Games.clear();
+    }
+    EXPECT_TRUE(ev.log.isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Igri.k17"))));
+    EXPECT_TRUE(procs.started.isEmpty());
 }
 
 TEST_F(SessionTest, HotKeyRules)

@@ -54,6 +54,17 @@ void MakeFile(const QString& path, qint64 size, const QByteArray& head = QByteAr
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
 }
 
+// The first 18 bytes of a 64-bit little-endian ELF file of the given type
+// (2 executable, 3 position-independent executable or library).
+QByteArray ElfHead(int type)
+{
+    QByteArray h("\x7F" "ELF\x02\x01\x01", 7);
+    h.append(QByteArray(9, '\0'));
+    h.append(char(type));
+    h.append('\0');
+    return h;
+}
+
 AListIgri Game(const QString& name, int32_t kolZap = 0, double dtDob = 45000)
 {
     AListIgri g;
@@ -607,7 +618,7 @@ TEST_F(GameSearchTest, ExistingNamesAreSkipped)
 
 TEST_F(GameSearchTest, ProgramsWithoutExtensionAndUpperCaseMasks)
 {
-    MakeFile(root() + QStringLiteral("linux_game/run"), kBigProgram, QByteArray("\x7F" "ELF", 4), true);
+    MakeFile(root() + QStringLiteral("linux_game/run"), kBigProgram, ElfHead(2), true);
     MakeFile(root() + QStringLiteral("linux_game/Intro.AVI"), kBigVideo);
     MakeFile(root() + QStringLiteral("win/GAME.EXE"), kBigProgram);
     MakeFile(root() + QStringLiteral("win/CLIP.AVI"), kBigVideo);
@@ -618,6 +629,30 @@ TEST_F(GameSearchTest, ProgramsWithoutExtensionAndUpperCaseMasks)
     EXPECT_EQ(added, (QStringList{QStringLiteral("Linux game"), QStringLiteral("Win")}));
     EXPECT_EQ(cat.at(0).PutEXE, root() + QStringLiteral("linux_game/run"));
     EXPECT_EQ(cat.at(0).PutVideo, root() + QStringLiteral("linux_game/Intro.AVI"));
+}
+
+// Linux games are found at any size: an executable ELF program or a script
+// with an interpreter line. Shared libraries, object files and files
+// without the permission are no programs; the 5,000,000-byte rule stays for
+// "*.exe" files. In a folder with both, a program wins over a script.
+TEST_F(GameSearchTest, LinuxProgramsAtAnySizeScriptsAfterPrograms)
+{
+    MakeFile(root() + QStringLiteral("native/zz_game"), 20000, ElfHead(3), true);
+    MakeFile(root() + QStringLiteral("native/install.sh"), 100, "#!/bin/sh\n", true);
+    MakeFile(root() + QStringLiteral("native/libengine.so"), 20000, ElfHead(3), true);
+    MakeFile(root() + QStringLiteral("native/a.avi"), kBigVideo);
+    MakeFile(root() + QStringLiteral("script/start.sh"), 40, "#!/bin/sh\nexec ./x\n", true);
+    MakeFile(root() + QStringLiteral("script/a.avi"), kBigVideo);
+    MakeFile(root() + QStringLiteral("no_permission/run.sh"), 40, "#!/bin/sh\n");
+    MakeFile(root() + QStringLiteral("no_permission/a.avi"), kBigVideo);
+    MakeFile(root() + QStringLiteral("object_file/game.o"), 20000, ElfHead(1), true);
+    MakeFile(root() + QStringLiteral("object_file/a.avi"), kBigVideo);
+    MakeFile(root() + QStringLiteral("small_windows/game.exe"), 20000, "MZ", true);
+    MakeFile(root() + QStringLiteral("small_windows/a.avi"), kBigVideo);
+    EXPECT_EQ(Search(), 2);
+    EXPECT_EQ(added, (QStringList{QStringLiteral("Native"), QStringLiteral("Script")}));
+    EXPECT_EQ(cat.at(0).PutEXE, root() + QStringLiteral("native/zz_game"));
+    EXPECT_EQ(cat.at(1).PutEXE, root() + QStringLiteral("script/start.sh"));
 }
 
 TEST_F(GameSearchTest, LinkedFolderLoopsEnd)

@@ -304,12 +304,15 @@ TEST_F(GamesPageTest, RefusedChecksShowTheirTextAndFocusTheirField)
 TEST_F(GamesPageTest, EditingTheSelectedRowKeepsItSelected)
 {
     page->SelectRow(1);
-    // The fixture's paths name no files: a program path that is started as
-    // a program is refused first.
+    // The fixture's paths name no files: the program path is refused first.
     Click(tab, "Button_Igri_Korrk");
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Путь к файлу игры неверен")});
     dialogs.shown.clear();
-    Edit("Edit_PutEXE")->clear();
+    // A program without extension names an existing file: accepted.
+    QFile program(data.filePath("alpine_race"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    Edit("Edit_PutEXE")->setText(program.fileName());
     Edit("Edit_PutVideo")->clear();
     Edit("Edit_NameIgri")->setText(QStringLiteral("Alpine Race 2"));
     Find<QDoubleSpinBox>(tab, "Calc_CenaIgri")->setValue(99);
