@@ -35,7 +35,7 @@ bool PreviewReport(Report& report)
 {
     if (!Previewer())
         return false;
-    Previewer()(report);
+    Previewer()(report, QString());
     return true;
 }
 
@@ -48,24 +48,35 @@ OutputResult OutputReport(Report& report, const OutputSettings& settings, const 
                           QString* error)
 {
     if (!settings.toPrinter) {
-        if (previewer)
-            previewer(report);
+        if (!previewer) {
+            if (error)
+                *error = QStringLiteral("there is no preview window");
+            return OutputResult::Failed;
+        }
+        previewer(report, QString());
         return OutputResult::Previewed;
     }
     PreparedReport prepared;
     QString why;
-    if (!PrepareReport(report, &prepared, &why)) {
-        if (error)
-            *error = why;
-        return OutputResult::Failed;
+    if (PrepareReport(report, &prepared, &why)) {
+        if (PrintPrepared(prepared, settings.printerName, settings.copies, &why))
+            return OutputResult::Printed;
+    } else {
+        why = QStringLiteral("the report could not be laid out: ") + why;
     }
-    if (PrintPrepared(prepared, settings.printerName, settings.copies, &why))
-        return OutputResult::Printed;
     if (error)
         *error = why;
-    if (previewer)
-        previewer(report);
+    if (!previewer)
+        return OutputResult::Failed;
+    previewer(report, why);
     return OutputResult::PrintFailed;
+}
+
+QString ChosenPrinterSetting(const QString& given, bool confirmed, const QString& chosen,
+                             const QString& defaultPrinter)
+{
+    const QString result = confirmed ? chosen : given.isEmpty() ? defaultPrinter : given;
+    return result.left(250);
 }
 
 QString ReportFontName(int index, const QStringList& families)

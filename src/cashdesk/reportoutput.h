@@ -15,8 +15,10 @@ namespace kirvo::cashdesk {
 
 // Shows a report in the preview window; the window side installs it (the
 // preview lays the report out itself, so the report and its data sets must
-// live until it returns). Without one a preview does nothing.
-using ReportPreviewer = std::function<void(Report& report)>;
+// live until it returns). `printError` is empty for a report that was asked
+// for on screen, else why it was not printed (the preview says so). Without
+// one a preview does nothing.
+using ReportPreviewer = std::function<void(Report& report, const QString& printError)>;
 void SetReportPreviewer(ReportPreviewer previewer);
 const ReportPreviewer& CurrentReportPreviewer();
 // Shows the report with the installed previewer; false when there is none.
@@ -30,17 +32,26 @@ struct OutputSettings {
 
 enum class OutputResult {
     Previewed,
-    Printed,
-    PrintFailed,  // the preview was shown instead
-    Failed,       // the report could not be laid out (error says why)
+    Printed,      // the printer's queue took the job
+    PrintFailed,  // not printed (error says why); the preview was shown instead
+    Failed,       // not printed and no preview to show it in (error says why)
 };
 
 // The screen: the preview. The printer: laid out and printed by name with
-// no dialog; when that fails for any reason, the preview is shown instead.
+// no dialog; when that fails for any reason (the layout, no such printer, a
+// queue that refuses the job), the preview is shown instead with the
+// reason.
 OutputResult OutputReport(Report& report, const OutputSettings& settings, QString* error = nullptr);
 // The same with a given previewer (tests).
 OutputResult OutputReport(Report& report, const OutputSettings& settings, const ReportPreviewer& previewer,
                           QString* error);
+
+// What choosing a printer stores (the report and receipt printer
+// settings): the printer chosen in the dialog when it was confirmed; else
+// the name given, or the default printer's name when none was given; at
+// most 250 characters, the setting's size.
+QString ChosenPrinterSetting(const QString& given, bool confirmed, const QString& chosen,
+                             const QString& defaultPrinter);
 
 // The name of the report font: entry `index` of the installed font
 // families, or "MS Sans Serif" when the index names none.

@@ -1,9 +1,8 @@
 #include "cashdesk/reportrender.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -41,21 +40,58 @@ int TextFlags(const DrawItem& item)
     return f;
 }
 
-bool PaintAll(QPainter& painter, QPagedPaintDevice& device, const PreparedReport& report, QString* error)
+// Paints the pages `pages` of the report, each at its own size, onto a
+// device whose painting has begun on a first page of pages[0]'s size.
+bool PaintPages(QPainter& painter, QPagedPaintDevice& device, const PreparedReport& report, const QList<int>& pages,
+                QString* error)
 {
     const double dpi = device.logicalDpiY();
-    for (size_t i = 0; i < report.pages.size(); ++i) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const int page = pages[i];
         if (i > 0) {
-            device.setPageSize(QPageSize(report.pages[i].size / kPixelsPerMm, QPageSize::Millimeter));
+            device.setPageSize(QPageSize(report.pages[size_t(page)].size / kPixelsPerMm, QPageSize::Millimeter));
             if (!device.newPage()) {
                 if (error)
                     *error = QStringLiteral("a new page could not be started");
                 return false;
             }
         }
-        PaintPage(painter, report, int(i), dpi);
+        PaintPage(painter, report, page, dpi, int(report.pages.size()));
     }
     return true;
+}
+
+// The pages as one PDF document written to `device`.
+bool WritePdf(QIODevice& device, const PreparedReport& report, const QList<int>& pages, QString* error)
+{
+    if (pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the report has no page");
+        return false;
+    }
+    QPdfWriter writer(&device);
+    writer.setResolution(600);
+    writer.setTitle(report.title);
+    writer.setCreator(QStringLiteral("Kirvo 2.17"));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(report.pages[size_t(pages[0])].size / kPixelsPerMm, QPageSize::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("the PDF could not be started");
+        return false;
+    }
+    const bool ok = PaintPages(painter, writer, report, pages, error);
+    painter.end();
+    return ok;
+}
+
+QList<int> AllPages(const PreparedReport& report)
+{
+    QList<int> pages;
+    for (int i = 0; i < int(report.pages.size()); ++i)
+        pages.append(i);
+    return pages;
 }
 
 } // namespace
@@ -203,28 +239,11 @@ bool ExportPdf(const PreparedReport& report, const QString& path, QString* error
             *error = file.errorString();
         return false;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setTitle(report.title);
-        writer.setCreator(QStringLiteral("Kirvo 2.17"));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(report.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = QStringLiteral("the PDF could not be started");
-            file.cancelWriting();
-            return false;
-        }
-        const bool ok = PaintAll(painter, writer, report, error);
-        painter.end();
-        if (!ok) {
-            file.cancelWriting();
-            return false;
-        }
+    if (!WritePdf(file, report, AllPages(report), error)) {
+        file.cancelWriting();
+        return false;
     }
-    if (!file.commit()) {
+    if (!file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -232,54 +251,92 @@ bool ExportPdf(const PreparedReport& report, const QString& path, QString* error
     return true;
 }
 
-bool PrintPrepared(const PreparedReport& report, const QString& printerName, int copies, QString* error)
+QList<int> PrintedPages(const PreparedReport& report, const PrintRequest& request)
 {
-    if (report.pages.empty()) {
+    const int last = int(report.pages.size()) - 1;
+    const int from = std::clamp(request.fromPage, 0, std::max(0, last));
+    const int to = request.toPage < 0 ? last : std::min(request.toPage, last);
+    QList<int> one;
+    for (int i = from; i <= to; ++i)
+        one.append(i);
+    if (request.lastPageFirst)
+        std::reverse(one.begin(), one.end());
+    const int copies = std::clamp(request.copies, 1, 100);
+    QList<int> pages;
+    if (request.collate) {
+        for (int c = 0; c < copies; ++c)
+            pages += one;
+    } else {
+        for (int p : one)
+            for (int c = 0; c < copies; ++c)
+                pages.append(p);
+    }
+    return pages;
+}
+
+QByteArray MediaName(const QSizeF& pageSize)
+{
+    const QSizeF mm = pageSize / kPixelsPerMm;
+    const QPageSize size(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
+    if (size.id() != QPageSize::Custom)
+        return size.key().toLatin1();
+    const double shortSide = std::min(mm.width(), mm.height());
+    const double longSide = std::max(mm.width(), mm.height());
+    return QStringLiteral("Custom.%1x%2mm").arg(qRound(shortSide * 10) / 10.0).arg(qRound(longSide * 10) / 10.0).toLatin1();
+}
+
+bool PrintReport(const PreparedReport& report, const PrintRequest& request, QString* error, int* jobId)
+{
+    if (jobId)
+        *jobId = 0;
+    const QList<int> pages = PrintedPages(report, request);
+    if (report.pages.empty() || pages.isEmpty()) {
         if (error)
             *error = QStringLiteral("the report has no page");
         return false;
     }
-    QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) {
-        if (error)
-            *error = printerName.isEmpty() ? QStringLiteral("there is no default printer")
-                                           : QStringLiteral("there is no printer \"%1\"").arg(printerName);
-        return false;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    if (!printer.isValid()) {
-        if (error)
-            *error = QStringLiteral("the printer \"%1\" cannot be used").arg(info.printerName());
-        return false;
-    }
-    printer.setDocName(report.title);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setPageSize(QPageSize(report.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
-    // Copies are printed as repeated pages of one job: not every driver
-    // honours a copy count (the PDF queue, many receipt printers do not).
-    printer.setCopyCount(1);
-    copies = std::clamp(copies, 1, 100);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("printing on \"%1\" could not be started").arg(info.printerName());
-        return false;
-    }
-    bool ok = true;
-    for (int copy = 0; copy < copies && ok; ++copy) {
-        if (copy > 0) {
-            printer.setPageSize(QPageSize(report.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
-            ok = printer.newPage();
+    if (!request.outputFile.isEmpty()) {
+        QSaveFile file(request.outputFile);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = file.errorString();
+            return false;
         }
-        ok = ok && PaintAll(painter, printer, report, error);
+        if (!WritePdf(file, report, pages, error)) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.flush() || !file.commit()) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        return true;
     }
-    if (!painter.end() && ok) {
-        if (error)
-            *error = QStringLiteral("printing on \"%1\" failed").arg(info.printerName());
+    // The queue is looked up first: no document is made for a printer that
+    // is not there.
+    if (ResolvePrintQueue(request.printer, error).isEmpty())
         return false;
-    }
-    return ok;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (!WritePdf(pdf, report, pages, error))
+        return false;
+    pdf.close();
+    JobOptions options;
+    options.append({"media", MediaName(report.pages[size_t(pages[0])].size)});
+    options += request.options;
+    const int job = SubmitPdfJob(request.printer, report.title, pdf.data(), options, error);
+    if (jobId)
+        *jobId = job;
+    return job > 0;
+}
+
+bool PrintPrepared(const PreparedReport& report, const QString& printerName, int copies, QString* error)
+{
+    PrintRequest request;
+    request.printer = printerName;
+    request.copies = copies;
+    return PrintReport(report, request, error);
 }
 
 } // namespace kirvo::cashdesk

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,13 +39,13 @@ constexpr int kPagesPerStep = 20;
 void InstallReportWindows()
 {
     InstallChartPainter();
-    SetReportPreviewer([](Report& report) {
-        ReportPreview preview(report, QApplication::activeWindow());
+    SetReportPreviewer([](Report& report, const QString& printError) {
+        ReportPreview preview(report, QApplication::activeWindow(), printError);
         preview.exec();
     });
 }
 
-ReportPreview::ReportPreview(Report& report, QWidget* parent)
+ReportPreview::ReportPreview(Report& report, QWidget* parent, const QString& printError)
     : QDialog(parent), layouter_(std::make_unique<ReportLayouter>(report))
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -100,8 +101,17 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent)
     scroll_->setWidgetResizable(false);
     scroll_->viewport()->installEventFilter(this);
 
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("Label_PrintError"));
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    notice_->setVisible(!printError.isEmpty());
+    if (!printError.isEmpty())
+        notice_->setText(QStringLiteral("Не напечатано: %1").arg(printError));
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(notice_);
     layout->addWidget(scroll_, 1);
 
     connect(first, &QToolButton::clicked, this, [this] { showPage(0); });
@@ -262,6 +272,11 @@ void ReportPreview::saveWithDialog()
         QMessageBox::warning(this, windowTitle(), error);
 }
 
+QString ReportPreview::notice() const
+{
+    return notice_->isHidden() ? QString() : notice_->text();
+}
+
 void ReportPreview::printWithDialog()
 {
     if (!finishLayout())
@@ -272,31 +287,72 @@ void ReportPreview::printWithDialog()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(p.title);
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(p.pages[0].size / kPixelsPerMm, QPageSize::Millimeter));
+    // The dialog shows the first page's paper; what it is left at does not
+    // change the pages, which keep their own size and orientation.
+    const QSizeF first = p.pages[0].size / kPixelsPerMm;
+    printer.setPageLayout(QPageLayout(QPageSize(first, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+                                      first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF()));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, int(p.pages.size()));
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    int from = 0, to = int(p.pages.size()) - 1;
+    QString error;
+    if (!printTo(printer, &error, &lastJob_)) {
+        notice_->setText(QStringLiteral("Не напечатано: %1").arg(error));
+        notice_->setVisible(true);
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Не напечатано: %1").arg(error));
+    }
+}
+
+bool ReportPreview::printTo(QPrinter& printer, QString* error, int* jobId)
+{
+    if (!finishLayout()) {
+        if (error)
+            *error = layoutError();
+        return false;
+    }
+    const PreparedReport& p = prepared();
+    PrintRequest request;
+    request.copies = printer.copyCount();
+    request.collate = printer.collateCopies();
+    request.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage() - 1;
-        to = std::min(to, printer.toPage() - 1);
+        request.fromPage = printer.fromPage() - 1;
+        request.toPage = std::max(request.fromPage, printer.toPage() - 1);
     } else if (printer.printRange() == QPrinter::CurrentPage) {
-        from = to = page_;
+        request.fromPage = request.toPage = page_;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Печать не удалась"));
-        return;
-    }
-    for (int i = from; i <= to; ++i) {
-        if (i > from) {
-            printer.setPageSize(QPageSize(p.pages[size_t(i)].size / kPixelsPerMm, QPageSize::Millimeter));
-            printer.newPage();
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
+        request.outputFile = printer.outputFileName();
+    } else {
+        request.printer = printer.printerName();
+        auto option = [&request](const char* name, const char* value) {
+            request.options.append(qMakePair(QByteArray(name), QByteArray(value)));
+        };
+        switch (printer.duplex()) {
+        case QPrinter::DuplexNone: option("sides", "one-sided"); break;
+        case QPrinter::DuplexLongSide: option("sides", "two-sided-long-edge"); break;
+        case QPrinter::DuplexShortSide: option("sides", "two-sided-short-edge"); break;
+        case QPrinter::DuplexAuto: break;
         }
-        PaintPage(painter, p, i, printer.logicalDpiY());
+        if (printer.colorMode() == QPrinter::GrayScale)
+            option("print-color-mode", "monochrome");
+        // The job options of the dialog's printer properties, as the
+        // platform's print engine keeps them: name, value, name, value...
+        // Paper and orientation stay those of the pages.
+        static const QStringList pageOptions = {QStringLiteral("media"), QStringLiteral("PageSize"),
+                                                QStringLiteral("PageRegion"), QStringLiteral("landscape"),
+                                                QStringLiteral("orientation-requested")};
+        const QStringList job = printer.printEngine()
+                                    ->property(QPrintEngine::PrintEnginePropertyKey(0xfe00))
+                                    .toStringList();
+        for (qsizetype i = 0; i + 1 < job.size(); i += 2)
+            if (!pageOptions.contains(job[i], Qt::CaseInsensitive))
+                request.options.append(qMakePair(job[i].toUtf8(), job[i + 1].toUtf8()));
     }
-    painter.end();
+    return PrintReport(p, request, error, jobId);
 }
 
 } // namespace kirvo::ui

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 class QComboBox;
@@ -27,7 +28,10 @@ class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     // The report and its data sets must live as long as the window.
-    explicit ReportPreview(cashdesk::Report& report, QWidget* parent = nullptr);
+    // `printError`, when given, is why the report was not printed; the
+    // window shows it above the page.
+    explicit ReportPreview(cashdesk::Report& report, QWidget* parent = nullptr,
+                           const QString& printError = QString());
     ~ReportPreview() override;
 
     int pageCount() const;              // pages laid out so far
@@ -43,7 +47,18 @@ public:
     QString layoutError() const;
 
     bool savePdf(const QString& path, QString* error = nullptr);
+    // "Печать": the print dialog, then the pages it asks for, each at its
+    // own size and orientation whatever paper the dialog shows. A job the
+    // queue does not take is reported in a message with the reason.
     void printWithDialog();
+    // Prints as the dialog left `printer` (its queue or file, copies, range,
+    // order, duplex and job options). False with the reason; `jobId` gets
+    // the queue's job number.
+    bool printTo(QPrinter& printer, QString* error = nullptr, int* jobId = nullptr);
+    // The warning line above the page (empty when none).
+    QString notice() const;
+    // The queue's number of the last job "Печать" sent (0: none taken).
+    int lastJob() const { return lastJob_; }
     void saveWithDialog();
 
 protected:
@@ -59,10 +74,12 @@ private:
     QLabel* pageView_ = nullptr;
     QSpinBox* pageSpin_ = nullptr;
     QLabel* pageTotal_ = nullptr;
+    QLabel* notice_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QTimer* timer_ = nullptr;
     int page_ = 0;
     double zoom_ = 0;
+    int lastJob_ = 0;
 };
 
 } // namespace kirvo::ui

@@ -1,5 +1,7 @@
 #include "reportprinter.h"
 
+#include "cashdesk/reportoutput.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,13 +14,11 @@ QString ChoosePrinter(const QString& name, QWidget* parent)
     if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
         printer.setPrinterName(name);
     QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("ChoosePrinterDialog"));
+    // The setting names a printer; printing into a file is no choice here.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    QString result;
-    if (dialog.exec() == QDialog::Accepted)
-        result = printer.printerName();
-    else
-        result = name.isEmpty() ? QPrinterInfo::defaultPrinterName() : name;
-    return result.left(250);
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    return cashdesk::ChosenPrinterSetting(name, confirmed, printer.printerName(), QPrinterInfo::defaultPrinterName());
 }
 
 } // namespace kirvo::ui

@@ -1,5 +1,6 @@
 #include "settingspages.h"
 #include "reportdesigner.h"
+#include "reportprinter.h"
 
 #include "app/staffeditor.h"
 
@@ -33,9 +34,6 @@
 #include <QMediaDevices>
 #include <QCameraDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -1439,14 +1437,7 @@ void SettingsPages::ChooseColor(const char* name)
 void SettingsPages::ChoosePrinter(bool receipt)
 {
     QString& name = receipt ? held_.ReceiptPrinter : held_.ReportPrinter;
-    QPrinter printer;
-    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
-        printer.setPrinterName(name);
-    QPrintDialog dialog(&printer, tabs_);
-    if (dialog.exec() == QDialog::Accepted)
-        name = printer.printerName();
-    else if (name.isEmpty())
-        name = QPrinterInfo::defaultPrinterName();
+    name = ::kirvo::ui::ChoosePrinter(name, tabs_);
     if (auto* pb = tabs_->findChild<QPushButton*>(QString::fromLatin1(receipt ? "Button_PrinterChek" : "Button_PrinterOtchet")))
         pb->setToolTip(name);
 }

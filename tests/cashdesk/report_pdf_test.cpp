@@ -202,7 +202,7 @@ TEST(GamesListReport, EmptyCatalogueSaysSoAndShowsNothing)
     records::GameCatalogue games;
     RecordingDialogs dialogs;
     int shown = 0;
-    SetReportPreviewer([&](Report&) { ++shown; });
+    SetReportPreviewer([&](Report&, const QString&) { ++shown; });
     EXPECT_FALSE(ShowGamesList(games, records::Settings{}, dialogs));
     EXPECT_EQ(dialogs.shown, QStringList({"Список пуст"}));
     records::AListIgri g;
@@ -218,19 +218,25 @@ TEST(OutputReport, ScreenPreviewsAndAFailingPrinterFallsBackToThePreview)
     Report r;
     ASSERT_TRUE(LoadBuiltInReport("frxReport_SpisIgri", r));
     int previews = 0;
-    const ReportPreviewer preview = [&](Report&) { ++previews; };
+    QString shownWith;
+    const ReportPreviewer preview = [&](Report&, const QString& why) {
+        ++previews;
+        shownWith = why;
+    };
     QString error;
     EXPECT_EQ(OutputReport(r, {false, "", 1}, preview, &error), OutputResult::Previewed);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(OutputReport(r, {true, "No Such Printer 7", 1}, preview, &error), OutputResult::PrintFailed);
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(error.contains("No Such Printer 7")) << error.toStdString();
-    // A layout error is reported, not previewed.
+    EXPECT_EQ(shownWith, error);
+    // A layout error shows the preview too, with the error.
     Report broken;
     ASSERT_TRUE(ParseReportTemplate(R"(<report><page><band type="title"><subreport page="X"/></band></page></report>)",
                                     broken, nullptr));
-    EXPECT_EQ(OutputReport(broken, {true, "", 1}, preview, &error), OutputResult::Failed);
-    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(OutputReport(broken, {true, "", 1}, preview, &error), OutputResult::PrintFailed);
+    EXPECT_EQ(previews, 3);
+    EXPECT_TRUE(shownWith.contains("the page \"X\" of the subreport")) << shownWith.toStdString();
 }
 
 TEST(CommonVariables, EstablishmentDatesPeriodAndColumnTitles)

@@ -1,109 +1,162 @@
-// Printing by printer name through a real CUPS queue that writes PDF files
-// (scripts/cups-test-printer, started by scripts/test). Skipped when no test
-// queue is given.
+// Printing through real CUPS queues (scripts/cups-test-printer): a queue
+// that writes PDF files and one that refuses every job. A job counts as
+// printed only when the queue took it; otherwise the preview is shown with
+// the reason.
 #include "cashdesk/gameslist.h"
 #include "cashdesk/reportlayout.h"
 #include "cashdesk/reportoutput.h"
 #include "cashdesk/reportrender.h"
+#include "cashdesk/reporttemplate.h"
 #include "i18n/texts.h"
 #include "records/games.h"
 #include "records/settings.h"
+#include "test_printer.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kirvo;
 using namespace kirvo::cashdesk;
+using namespace kirvo::test;
 
 namespace {
-
-QString Tool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int Pages(const QString& pdf)
-{
-    for (const QString& line : Tool("pdfinfo", {pdf}).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// Waits for `count` finished PDF files in the queue's folder.
-QStringList WaitForFiles(const QString& folder, int count)
-{
-    QDeadlineTimer deadline(90000);
-    QStringList files;
-    while (!deadline.hasExpired()) {
-        files = QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
-        // A file is complete once pdfinfo can read it.
-        if (files.size() >= count && Pages(QDir(folder).filePath(files.last())) > 0)
-            break;
-        QThread::msleep(200);
-    }
-    for (QString& f : files)
-        f = QDir(folder).filePath(f);
-    return files;
-}
 
 class CupsPrinting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        printer_ = qEnvironmentVariable("KIRVO_TEST_PRINTER");
-        out_ = qEnvironmentVariable("KIRVO_TEST_PRINTER_OUT");
-        if (printer_.isEmpty() || out_.isEmpty())
-            GTEST_SKIP() << "no test printer (scripts/cups-test-printer sets KIRVO_TEST_PRINTER)";
+        ASSERT_TRUE(CupsTestPrinters().error.isEmpty()) << CupsTestPrinters().error.toStdString();
+        printer_ = CupsTestPrinters().queue;
+        out_ = CupsTestPrinters().out;
+        refusing_ = CupsTestPrinters().refusing;
         SetCurrentTextTable(BuiltInTable(0));
-        for (const QString& f : QDir(out_).entryList({"*.pdf"}, QDir::Files))
-            QFile::remove(QDir(out_).filePath(f));
         for (int i = 0; i < 70; ++i) {
             records::AListIgri g;
             g.Name = QString("Game-%1").arg(i + 1, 3, 10, QChar('0'));
             games_.append(g);
         }
+        data_ = std::make_unique<GamesListDataSet>(games_);
+        PrepareGamesListReport(list_, *data_, records::Settings{}, 45000);
     }
-    QString printer_, out_;
+    QString printer_, out_, refusing_;
     records::GameCatalogue games_;
+    std::unique_ptr<GamesListDataSet> data_;
+    Report list_;  // the games list: A4 across
 };
 
 } // namespace
 
-TEST_F(CupsPrinting, GamesListByNameWithCopiesAndOnTheDefaultPrinter)
+TEST_F(CupsPrinting, GamesListByNameWithCopiesStaysAcross)
 {
-    Report r;
-    GamesListDataSet data(games_);
-    PrepareGamesListReport(r, data, records::Settings{}, 45000);
     PreparedReport p;
-    ASSERT_TRUE(PrepareReport(r, &p));
+    ASSERT_TRUE(PrepareReport(list_, &p));
     const int pages = int(p.pages.size());
     ASSERT_GE(pages, 2);
 
+    PrintRequest request;
+    request.printer = printer_;
+    request.copies = 3;
     QString error;
-    ASSERT_TRUE(PrintPrepared(p, printer_, 3, &error)) << error.toStdString();
-    QStringList files = WaitForFiles(out_, 1);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(Pages(files[0]), 3 * pages);
+    int job = 0;
+    ASSERT_TRUE(PrintReport(p, request, &error, &job)) << error.toStdString();
+    ASSERT_GT(job, 0);
+    const QString file = WaitForJobPdf(out_, job);
+    ASSERT_FALSE(file.isEmpty()) << "job " << job << " gave no file";
     // The queue's PDF goes through PostScript and loses the text encoding,
-    // so the sheets are checked by number and size: A4 across.
-    EXPECT_TRUE(Tool("pdfinfo", {files[0]}).contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")))
-        << Tool("pdfinfo", {files[0]}).toStdString();
+    // so the sheets are checked by number and by where their ink reaches:
+    // each page across is printed whole, turned on the A4 sheet.
+    EXPECT_EQ(PdfPageSizes(file).size(), 3 * pages);
+    for (int page : {1, pages, 3 * pages})
+        EXPECT_GT(InkReach(file, page).first, 0.85) << "page " << page;
+    EXPECT_GT(InkReach(file, 1).second, 0.5);  // a full page of rows
+}
 
+TEST_F(CupsPrinting, OutputStepPrintsOnTheDefaultPrinterWithoutAPreview)
+{
     // The empty name is the system default (the test queue is the default
-    // of its private server); the output step prints without a preview.
+    // of its private server).
     int previews = 0;
-    EXPECT_EQ(OutputReport(r, {true, QString(), 1}, [&](Report&) { ++previews; }, &error), OutputResult::Printed)
+    QString error;
+    EXPECT_EQ(OutputReport(list_, {true, QString(), 1}, [&](Report&, const QString&) { ++previews; }, &error),
+              OutputResult::Printed)
         << error.toStdString();
     EXPECT_EQ(previews, 0);
-    files = WaitForFiles(out_, 2);
-    ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(Pages(files[1]), pages);
+}
+
+TEST_F(CupsPrinting, ARefusedOrMissingQueueIsNotPrintedAndShowsThePreviewWithTheReason)
+{
+    PreparedReport p;
+    ASSERT_TRUE(PrepareReport(list_, &p));
+    struct Case {
+        QString printer;
+        const char* reason;
+    } cases[] = {
+        {refusing_, "not accepting jobs"},
+        {QStringLiteral("KirvoNoSuchQueue"), "there is no printer \"KirvoNoSuchQueue\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer.toStdString());
+        QString error;
+        int job = -1;
+        PrintRequest request;
+        request.printer = c.printer;
+        EXPECT_FALSE(PrintReport(p, request, &error, &job));
+        EXPECT_EQ(job, 0);
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(PrintPrepared(p, c.printer, 2, &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+
+        QString shownWith;
+        int previews = 0;
+        error.clear();
+        EXPECT_EQ(OutputReport(list_, {true, c.printer, 1},
+                               [&](Report&, const QString& why) {
+                                   ++previews;
+                                   shownWith = why;
+                               },
+                               &error),
+                  OutputResult::PrintFailed);
+        EXPECT_EQ(previews, 1);
+        EXPECT_TRUE(shownWith.contains(c.reason)) << shownWith.toStdString();
+        EXPECT_EQ(error, shownWith);
+        // Without a preview window the caller still learns it failed.
+        EXPECT_EQ(OutputReport(list_, {true, c.printer, 1}, ReportPreviewer(), &error), OutputResult::Failed);
+    }
+}
+
+TEST(ReportPrinting, PagesOfARequestAndThePaperTheyAskFor)
+{
+    PreparedReport p;
+    p.pages.resize(3);
+    for (auto& page : p.pages)
+        page.size = QSizeF(210, 297) * kPixelsPerMm;
+    struct Case {
+        int copies;
+        bool collate;
+        int from, to;
+        bool reverse;
+        QList<int> pages;
+    } cases[] = {
+        {1, true, 0, -1, false, {0, 1, 2}},
+        {2, true, 0, -1, false, {0, 1, 2, 0, 1, 2}},
+        {2, false, 0, -1, false, {0, 0, 1, 1, 2, 2}},
+        {1, true, 1, 1, false, {1}},
+        {1, true, 1, 9, true, {2, 1}},
+        {0, true, 0, -1, false, {0, 1, 2}},  // at least one copy
+    };
+    for (const Case& c : cases) {
+        PrintRequest r;
+        r.copies = c.copies;
+        r.collate = c.collate;
+        r.fromPage = c.from;
+        r.toPage = c.to;
+        r.lastPageFirst = c.reverse;
+        EXPECT_EQ(PrintedPages(p, r), c.pages) << c.copies << c.collate << c.from << c.to << c.reverse;
+    }
+    EXPECT_EQ(PrintedPages(p, {.copies = 500}).size(), 300);  // at most 100 copies
+
+    EXPECT_EQ(MediaName(QSizeF(210, 297) * kPixelsPerMm), "A4");
+    EXPECT_EQ(MediaName(QSizeF(297, 210) * kPixelsPerMm), "A4");
+    EXPECT_EQ(MediaName(QSizeF(148, 210) * kPixelsPerMm), "A5");
+    EXPECT_EQ(MediaName(QSizeF(200, 80) * kPixelsPerMm), "Custom.80x200mm");
 }
