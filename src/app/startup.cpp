@@ -8,6 +8,7 @@
 #include "records/datetime.h"
 #include "records/games.h"
 #include "records/history.h"
+#include "records/recordfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -260,10 +261,13 @@ records::SettingsEnv StationRuntime::SettingsEnv()
         records::RunLogRetention(o);
     };
     env.saveGameCatalogue = [this](QString* error) {
-        const auto r = records::SaveGameCatalogue(st_.DataFolder, st_.Games, st_.dialogs);
+        QString why;
+        const auto r = records::SaveGameCatalogue(st_.DataFolder, st_.Games, st_.dialogs, &why);
         if (r == records::GameSaveResult::Failed) {
+            const QString name = QString::fromLatin1(records::kGamesFileName);
             if (error)
-                *error = QStringLiteral("%1: not written").arg(QString::fromLatin1(records::kGamesFileName));
+                *error = QStringLiteral("%1: %2").arg(name, why);
+            NoteWriteFailure(st_.Notices, name, why);
             return false;
         }
         return true;
@@ -301,10 +305,17 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
 
     st_.StartTime = kirvo::ServerNow();
 
+    // Copies left by writes that a crash or a power cut interrupted; the
+    // files themselves hold the last completed saves.
+    rep.leftoversRemoved = records::RemoveWriteLeftovers(st_.DataFolder, records::RecordFileNames());
+
     try {
         rep.settings = records::LoadSettings(s, SettingsEnv());
     } catch (...) {
     }
+    if (rep.settings.state != records::SettingsFileState::Read
+        && rep.settings.state != records::SettingsFileState::Missing)
+        NoteUnreadFile(st_.Notices, QStringLiteral("Posl.k17"), rep.settings.detail, rep.settings.copyError);
     SyncDbSettings();
     ConfigureActionLog();
     if (rep.settings.endProgram) {
@@ -318,7 +329,11 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         go.Check_KolHit = s.Check_KolHit != 0;
         go.Spin_KolHitI = s.Spin_KolHitI;
         st_.Games = records::GameCatalogue();
-        rep.gamesState = int(records::LoadGameCatalogue(st_.DataFolder, st_.Games, go, st_.dialogs));
+        records::UnreadFile unread;
+        rep.gamesState = int(records::LoadGameCatalogue(st_.DataFolder, st_.Games, go, st_.dialogs, &unread));
+        if (unread.unread)
+            NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kGamesFileName), unread.detail,
+                           unread.copyError);
     } catch (...) {
     }
 
@@ -339,8 +354,12 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         ho.DbMode = s.DbMode;
         ho.CheckBox_IstorZakz = s.CheckBox_IstorZakz != 0;
         ho.SpinEdit_IstorZakz = s.SpinEdit_IstorZakz;
+        records::UnreadFile unread;
         rep.historyState = int(records::LoadHistory(st_.DataFolder, ho, st_.History, s.SpinEdit_NomCheta,
-                                                    st_.StartTime));
+                                                    st_.StartTime, &unread));
+        if (unread.unread)
+            NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kHistoryFileName), unread.detail,
+                           unread.copyError);
     } catch (...) {
     }
 
@@ -364,7 +383,14 @@ void StationRuntime::RebuildCashTotals()
 bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
 {
     try {
-        return records::SaveSettings(st_.Settings, SettingsEnv(), logIt, probeDb, error);
+        QString why;
+        const bool ok = records::SaveSettings(st_.Settings, SettingsEnv(), logIt, probeDb, &why);
+        const QString settingsPath = QDir::toNativeSeparators(records::SettingsFilePath(SettingsEnv())) + QStringLiteral(": ");
+        if (!ok && why.startsWith(settingsPath))
+            NoteWriteFailure(st_.Notices, QStringLiteral("Posl.k17"), why.mid(settingsPath.size()));
+        if (error)
+            *error = why;
+        return ok;
     } catch (...) {
         if (error)
             *error = QStringLiteral("unexpected failure");

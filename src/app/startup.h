@@ -81,6 +81,7 @@ struct StartReport {
     int historyState = 0;       // records::HistoryLoadResult
     bool rebuiltTexts = false;  // the table was built again after the settings
     bool endProgram = false;    // the operator chose to end (no server)
+    QStringList leftoversRemoved;  // copies of interrupted writes removed
 };
 
 // The station's life outside its window. Owns the database link.

@@ -3,6 +3,7 @@
 // share while it runs. The main window owns one Station; the logic receives
 // it by reference. Add members here as subsystems arrive.
 #include "app/appconfig.h"
+#include "app/filenotices.h"
 #include "records/games.h"
 #include "records/history.h"
 #include "records/settings.h"
@@ -40,6 +41,7 @@ struct Station {
     double TodayStart = 0;    // whole day of StartTime
     double TodayEnd = 0;      // next whole day - 0.00001
     CurrentOperatorInfo CurrentOperator;
+    FileNotices Notices;      // record-file trouble the operator is told of
 
     Dialogs* dialogs = nullptr;
     db::DbLink* Db = nullptr; // null until the database link is set up

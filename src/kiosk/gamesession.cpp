@@ -194,7 +194,10 @@ void GameSession::SaveHistory()
     o.DbMode = st_.Settings.DbMode;
     o.CheckBox_IstorZakz = st_.Settings.CheckBox_IstorZakz != 0;
     o.SpinEdit_IstorZakz = st_.Settings.SpinEdit_IstorZakz;
-    records::SaveHistory(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta);
+    QString why;
+    if (records::SaveHistory(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta, &why)
+        == records::HistorySaveResult::Failed)
+        app::NoteWriteFailure(st_.Notices, QString::fromLatin1(records::kHistoryFileName), why);
 }
 
 bool GameSession::DecidePriceAndPay(records::AListIgri& g)

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
 
 #include <cstring>
 
@@ -151,23 +154,115 @@ QByteArray LogRecordBytes(const LogRecord& r)
     return b + r.block;
 }
 
+namespace {
+
+// What the program writes: a length between 1 and 256 whose length byte
+// agrees, a finite time within the calendar, a small action code.
+bool PlausibleTime(double t)
+{
+    return std::isfinite(t) && t > -700000.0 && t < 3000000.0;
+}
+
+bool PlausibleAction(int32_t a)
+{
+    return a >= 0 && a <= 100000;
+}
+
+// A whole, plausible record at `pos`.
+bool SoundAt(const char* p, qsizetype size, qsizetype pos)
+{
+    if (size - pos < kRecordHead)
+        return false;
+    const int32_t n = GetI32(p + pos + 12);
+    if (n < 1 || n > kMaxBlock || size - pos - kRecordHead < n)
+        return false;
+    return uint8_t(p[pos + kRecordHead]) == n - 1 && PlausibleTime(GetF64(p + pos))
+           && PlausibleAction(GetI32(p + pos + 8));
+}
+
+// A record that may go on past the end of the file: a plausible head whose
+// record is cut short, or fewer bytes than a head.
+bool CutShortAt(const char* p, qsizetype size, qsizetype pos)
+{
+    if (size - pos < kRecordHead)
+        return true;
+    const int32_t n = GetI32(p + pos + 12);
+    return n >= 1 && n <= kMaxBlock && size - pos - kRecordHead < n && PlausibleTime(GetF64(p + pos))
+           && PlausibleAction(GetI32(p + pos + 8));
+}
+
+// What may follow a record: the end, another sound record, or a cut one.
+bool GoodFollower(const char* p, qsizetype size, qsizetype pos)
+{
+    return pos == size || SoundAt(p, size, pos) || CutShortAt(p, size, pos);
+}
+
+qsizetype RecordEnd(const char* p, qsizetype pos)
+{
+    return pos + kRecordHead + GetI32(p + pos + 12);
+}
+
+// Whether two plausible records in a row start somewhere after `pos`: then
+// what stands at `pos` is damage, not the cut end of the file.
+bool SoundPairAfter(const char* p, qsizetype size, qsizetype pos)
+{
+    for (qsizetype q = pos + 1; q + kRecordHead <= size; ++q)
+        if (SoundAt(p, size, q) && GoodFollower(p, size, RecordEnd(p, q)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 LogReadResult ReadLogRecords(const QByteArray& file)
 {
     LogReadResult res;
     const char* p = file.constData();
     const qsizetype size = file.size();
     qsizetype pos = 0;
+    qsizetype damageStart = -1;  // where skipping began
     while (pos < size) {
-        if (size - pos < kRecordHead) {
-            res.damaged = true;
-            break;
+        bool take = false;
+        if (damageStart < 0) {
+            // In step: any whole record with a possible length is taken, as
+            // a foreign writer may not fill the length byte; one that is not
+            // what this program writes must lead to a plausible next one.
+            const int32_t n = size - pos >= kRecordHead ? GetI32(p + pos + 12) : 0;
+            if (n >= 1 && n <= kMaxBlock && size - pos - kRecordHead >= n) {
+                const qsizetype next = RecordEnd(p, pos);
+                take = SoundAt(p, size, pos) || GoodFollower(p, size, next);
+                if (take && next != size && !SoundAt(p, size, next)) {
+                    // A record cut short by a full disk or a kill, with
+                    // records appended after it: its length runs into them.
+                    // When a sound pair starts inside it, it is the damage.
+                    for (qsizetype q = pos + kRecordHead; q < next; ++q)
+                        if (SoundAt(p, size, q) && GoodFollower(p, size, RecordEnd(p, q))) {
+                            take = false;
+                            break;
+                        }
+                }
+            } else if (CutShortAt(p, size, pos) && !SoundPairAfter(p, size, pos)) {
+                res.cutShort = true;
+                break;
+            }
+        } else {
+            // Finding the way back: two plausible records in a row (or one
+            // that ends the file).
+            take = SoundAt(p, size, pos) && GoodFollower(p, size, RecordEnd(p, pos));
         }
-        const int32_t n = GetI32(p + pos + 12);
-        if (n < 1 || n > kMaxBlock || size - pos - kRecordHead < n) {
-            res.damaged = true;
-            break;
+        if (!take) {
+            if (damageStart < 0)
+                damageStart = pos;
+            ++pos;
+            continue;
         }
         LogRecord r;
+        if (damageStart >= 0) {
+            r.skippedBefore = file.mid(damageStart, pos - damageStart);
+            res.skipped += pos - damageStart;
+            damageStart = -1;
+        }
+        const int32_t n = GetI32(p + pos + 12);
         r.time = GetF64(p + pos);
         r.action = GetI32(p + pos + 8);
         const char* block = p + pos + kRecordHead;
@@ -179,18 +274,63 @@ LogReadResult ReadLogRecords(const QByteArray& file)
         pos += kRecordHead + n;
         res.end = pos;
     }
+    if (damageStart >= 0)
+        res.cutShort = true; // nothing sound after the damage: it is the tail
+    res.damaged = res.cutShort || res.skipped > 0;
+    // A log's first bytes are its first record; random bytes, a text or a
+    // compressed record file start with something no writer made.
+    res.notALog = size > 0 && (res.records.empty() || !res.records.front().skippedBefore.isEmpty());
     return res;
 }
 
+namespace {
+
+// Paths whose tail was checked by this run's first append.
+QSet<QString>& CheckedLogs()
+{
+    static QSet<QString> checked;
+    return checked;
+}
+
+// Cuts a record left short at the end of the log back off (after keeping
+// the file aside), so that appended records follow a whole one.
+void RepairLogTail(const QString& path)
+{
+    QByteArray bytes;
+    if (!ReadWhole(path, bytes))
+        return;
+    const LogReadResult r = ReadLogRecords(bytes);
+    if (!r.cutShort || r.notALog)
+        return;
+    if (!KeepUnreadCopy(path))
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        (void)f.resize(r.end);
+}
+
+} // namespace
+
 bool AppendLogRecord(const QString& path, double time, int32_t action, const QByteArray& text)
 {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (!CheckedLogs().contains(key)) {
+        CheckedLogs().insert(key);
+        if (QFileInfo(path).size() > 0)
+            RepairLogTail(path);
+    }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
+    const qint64 before = f.size();
     const QByteArray rec = LogRecordBytes(time, action, text);
-    const bool ok = f.write(rec) == rec.size();
+    const bool ok = f.write(rec) == rec.size() && f.error() == QFileDevice::NoError;
+    if (!ok) {
+        // A record written in part would hide the ones appended later.
+        (void)f.resize(before);
+    }
     f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    return ok;
 }
 
 void LogAction(int32_t action, int32_t table, int32_t recordId, const QString& note, const QString& context)
@@ -236,10 +376,18 @@ LogRetentionResult PruneLogFile(const QString& dataFolder, double cutoff)
         res.failed = true;
         return res;
     }
-    std::vector<LogRecord> records = ReadLogRecords(logBytes).records;
+    const LogReadResult current = ReadLogRecords(logBytes);
+    std::vector<LogRecord> records = current.records;
     if (haveTmp) {
         records = MergeLeftover(ReadLogRecords(tmpBytes).records, records);
         res.leftoverMerged = true;
+    }
+    // Damaged bytes are dropped by the rewrite: the log as it was is kept
+    // aside first, and not rewritten when it cannot be.
+    res.damaged = current.damaged;
+    if (current.damaged && !KeepUnreadCopy(logPath)) {
+        res.failed = true;
+        return res;
     }
 
     QByteArray out;

@@ -74,6 +74,8 @@ struct LogRecord {
     // The n stored bytes when they are not exactly the length byte and the
     // text (a foreign writer); empty otherwise.
     QByteArray block;
+    // Damaged bytes the reader skipped right before this record to find it.
+    QByteArray skippedBefore;
 
     bool sameEntry(const LogRecord& o) const;
 };
@@ -85,15 +87,27 @@ QByteArray LogRecordBytes(const LogRecord& r);
 
 struct LogReadResult {
     std::vector<LogRecord> records;
-    qsizetype end = 0;     // offset after the last whole record
-    bool damaged = false;  // bytes after `end` that are not a whole record
+    qsizetype end = 0;       // offset after the last whole record
+    bool damaged = false;    // bytes were skipped or the file ends inside a record
+    qsizetype skipped = 0;   // damaged bytes skipped between records
+    bool cutShort = false;   // bytes after `end` that are not a whole record
+    // The file starts with an entry that no writer could have made: it is
+    // not a log (random bytes, a text, another record file).
+    bool notALog = false;
 };
 
-// Reads records until the end of the file or a record cut short (or with an
-// impossible length), which ends the reading.
+// Reads every record to the end of the file. Where the bytes stop making
+// sense (an impossible length, a record that does not lead to another),
+// the reader skips forward to the next place where two records in a row
+// are plausible, so one damaged entry does not hide the ones after it. A
+// record cut short at the end ends the reading.
 LogReadResult ReadLogRecords(const QByteArray& file);
 
-// Appends one record to the file, creating it when missing.
+// Appends one record to the file, creating it when missing. The first
+// append of a run to a file whose last record is cut short (a full disk or
+// a kill during an earlier append) first keeps the file as "log.k17.unread"
+// and cuts it back to its last whole record, so the new records are found.
+// A write that fails part way is cut back off, leaving the file as it was.
 bool AppendLogRecord(const QString& path, double time, int32_t action, const QByteArray& text);
 
 struct LogRetentionOptions {
@@ -114,6 +128,7 @@ struct LogRetentionResult {
     qsizetype removed = 0;
     bool leftoverMerged = false;  // a log.tmp left over was taken in
     bool failed = false;          // the log could not be rewritten; it stays as it was
+    bool damaged = false;         // the log had damaged bytes (kept aside first)
     int photosDeleted = 0;
 };
 
@@ -124,7 +139,9 @@ LogRetentionResult RunLogRetention(const LogRetentionOptions& options);
 // Keeps the records of log.k17 whose time is not earlier than `cutoff`.
 // log.tmp left over from an interrupted copy holds older records: they are
 // put in front (without the ones already copied back). The new content
-// replaces log.k17 atomically; on any failure log.k17 stays as it was.
+// replaces log.k17 atomically; on any failure log.k17 stays as it was. A log
+// that did not read to its end without skipping is first kept as
+// "log.k17.unread"; when that copy cannot be made, log.k17 is not rewritten.
 LogRetentionResult PruneLogFile(const QString& dataFolder, double cutoff);
 
 // The photo-log folder: `editFotoLogMesto` when it has 3 characters or more

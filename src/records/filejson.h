@@ -118,16 +118,25 @@ public:
         return QByteArray::fromHex(s.toLatin1());
     }
 
-    // Writes a string field from its JSON form.
-    void text(ImageWriter& w, const QJsonObject& o, const QString& key, const QString& where)
+    // Writes a string field from its JSON form. With `maxLen` (the field's
+    // T(n) limit), a text longer than n - 1 characters is refused: the
+    // program would never write it, and reads it only to cut it.
+    void text(ImageWriter& w, const QJsonObject& o, const QString& key, const QString& where, int maxLen = 0)
     {
         const QJsonValue v = o.value(key);
+        const auto tooLong = [&] {
+            fail(where + QLatin1Char('.') + key, QStringLiteral("longer than %1 characters").arg(maxLen - 1));
+        };
         if (v.isString()) {
+            if (maxLen > 0 && v.toString().size() > maxLen - 1)
+                return tooLong();
             w.textUnlimited(v.toString());
             return;
         }
         if (v.isObject() && v.toObject().contains(QStringLiteral("hex"))) {
             const QByteArray raw = hex(v.toObject().value(QStringLiteral("hex")), where + QLatin1Char('.') + key);
+            if (maxLen > 0 && raw.size() > 4 * qsizetype(maxLen - 1))
+                return tooLong();
             if (raw.size() > 0xFFFF) {
                 fail(where + QLatin1Char('.') + key, QStringLiteral("too long"));
                 return;

@@ -235,10 +235,18 @@ QByteArray BuildGameImage(GameCatalogue& catalogue)
     return w.take();
 }
 
-bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue)
+bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue, bool* versionMatched)
 {
     ImageReader r(image);
-    if (!r.versionBlock())
+    // The version field: its length S, then the length-prefixed text; the
+    // reserved value starts after S bytes, whatever S is.
+    const int s = r.u8();
+    const int len = r.u8();
+    const QByteArray text = r.ok() && len == 5 ? image.mid(2, 5) : QByteArray();
+    const bool matched = r.ok() && s >= 6 && len == 5 && text == kVersionText && r.skip(s - 1);
+    if (versionMatched)
+        *versionMatched = matched;
+    if (!matched)
         return false;
     catalogue.reserved = r.i32();
     const qsizetype n = r.count(kMinEntryBytes);
@@ -250,15 +258,17 @@ bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue)
             return false;
         catalogue.append(std::move(g));
     }
-    return true;
+    // Bytes after the last entry are data the list did not account for.
+    return r.atEnd();
 }
 
-GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs)
+GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs,
+                                 QString* error)
 {
     if (catalogue.empty())
         return GameSaveResult::NothingToWrite;
     const QByteArray image = BuildGameImage(catalogue);
-    if (!WriteRecordFile(DataFile(dataFolder), image)) {
+    if (!WriteRecordFile(DataFile(dataFolder), image, error)) {
         if (dialogs)
             dialogs->ShowMsg(GetTextN(66)); // "Ошибка сохранения данных. Данные не сохранены."
         return GameSaveResult::Failed;
@@ -267,25 +277,32 @@ GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catal
 }
 
 GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue,
-                                 const GameLoadOptions& options, Dialogs* dialogs)
+                                 const GameLoadOptions& options, Dialogs* dialogs, UnreadFile* unread)
 {
-    const ReadResult file = ReadRecordFile(DataFile(dataFolder));
+    const QString path = DataFile(dataFolder);
+    const ReadResult file = ReadRecordFile(path);
     switch (file.status) {
     case ReadStatus::Missing:
     case ReadStatus::Damaged:
         if (file.status == ReadStatus::Damaged)
-            KeepUnreadCopy(DataFile(dataFolder));
+            NoteUnread(path, file.detail, unread);
         if (dialogs)
             dialogs->ShowMsg(GetTextN(68)); // "Не могу открыть файл данных."
         return GameLoadResult::Unreadable;
-    case ReadStatus::WrongVersion:
-        KeepUnreadCopy(DataFile(dataFolder));
-        return GameLoadResult::WrongVersion;
+    case ReadStatus::WrongVersion: // the catalogue's own version check decides
     case ReadStatus::Ok:
         break;
     }
-    if (!ReadGameImage(file.image, catalogue))
-        KeepUnreadCopy(DataFile(dataFolder));
+    bool versionMatched = false;
+    if (!ReadGameImage(file.image, catalogue, &versionMatched)) {
+        if (!versionMatched) {
+            // Another version's file: kept aside, since the next save
+            // replaces it.
+            (void)KeepUnreadCopy(path);
+            return GameLoadResult::WrongVersion;
+        }
+        NoteUnread(path, QStringLiteral("the game list did not read whole"), unread);
+    }
     ApplyLoadRules(catalogue, options);
     return GameLoadResult::Loaded;
 }

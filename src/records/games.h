@@ -2,6 +2,8 @@
 // The game catalogue: the games the attraction offers, in tile order, and
 // its file Igri.k17 in the data folder.
 #include <QByteArray>
+#include "records/recordfile.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -66,11 +68,13 @@ inline constexpr char kGamesFileName[] = "Igri.k17";
 // Cuts Name and Prim to 199 characters and the paths to 299, in memory too.
 QByteArray BuildGameImage(GameCatalogue& catalogue);
 
-// Appends the entries of a plain image as stored (no derived values). False
-// when the version block is not "2.17a" (nothing read) or the image ends
-// before its last entry is complete (the complete entries are kept, the cut
-// one is dropped).
-bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue);
+// Appends the entries of a plain image as stored (no derived values). The
+// version field is skipped by its stored length (its first byte). False when
+// the version text is not "2.17a" (nothing read; `versionMatched` false), or
+// the image did not read whole: it ends before its last entry is complete
+// (the complete entries are kept, the cut one is dropped), its entry count
+// is impossible, or bytes are left after the last entry.
+bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue, bool* versionMatched = nullptr);
 
 enum class GameSaveResult {
     Written,
@@ -80,7 +84,9 @@ enum class GameSaveResult {
 
 // Writes the whole catalogue to Igri.k17 in `dataFolder` (temporary file and
 // rename, so a failed write leaves the old file whole). `dialogs` may be null.
-GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs);
+// `error` gets the system's reason when the file was not written.
+GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs,
+                                 QString* error = nullptr);
 
 struct GameLoadOptions {
     double now = 0;             // current date-time (server time when in use)
@@ -97,9 +103,12 @@ enum class GameLoadResult {
 };
 
 // Fills `catalogue` (which should be empty) from Igri.k17, switches off games
-// whose video is missing, and derives the rating and HIT marks.
+// whose video is missing, and derives the rating and HIT marks. A file that
+// exists but does not read whole is kept as "Igri.k17.unread"; `unread`
+// (may be null) says so and why.
 GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue,
-                                 const GameLoadOptions& options, Dialogs* dialogs);
+                                 const GameLoadOptions& options, Dialogs* dialogs,
+                                 UnreadFile* unread = nullptr);
 
 // The load-time rules on entries already read: missing videos, ratings, HIT.
 void ApplyLoadRules(GameCatalogue& catalogue, const GameLoadOptions& options);

@@ -86,15 +86,15 @@ bool PackGamesFile(const QJsonObject& in, QByteArray& file, QString* error)
         w.f64(j.f64(g, QStringLiteral("DT_Dob"), at));
         w.f64(j.f64(g, QStringLiteral("DT_PosIgr"), at));
         w.i32(j.i32(g, QStringLiteral("KolZap"), at));
-        j.text(w, g, QStringLiteral("Name"), at);
-        j.text(w, g, QStringLiteral("PutEXE"), at);
-        j.text(w, g, QStringLiteral("PutVideo"), at);
+        j.text(w, g, QStringLiteral("Name"), at, 200);
+        j.text(w, g, QStringLiteral("PutEXE"), at, 300);
+        j.text(w, g, QStringLiteral("PutVideo"), at, 300);
         w.i32(j.i32(g, QStringLiteral("VremIgr"), at));
         w.f64(j.f64(g, QStringLiteral("CenaVrem"), at));
         w.i32(j.i32(g, QStringLiteral("VremZad"), at));
         w.f64(j.f64(g, QStringLiteral("CenaIgri"), at));
         w.f64(j.f64(g, QStringLiteral("Oplach"), at));
-        j.text(w, g, QStringLiteral("Prim"), at);
+        j.text(w, g, QStringLiteral("Prim"), at, 200);
         w.u8(j.u8(g, QStringLiteral("GorKlv"), at));
     }
     if (in.contains(kTrailing))

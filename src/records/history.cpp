@@ -286,7 +286,8 @@ bool ReadHistoryImage(const QByteArray& image, History& history, int32_t& orderN
         history.appendClosing(std::move(z));
     }
     (void)r.u8(); // the end byte
-    return r.ok();
+    // Bytes after the end byte are data the lists did not account for.
+    return r.ok() && r.atEnd();
 }
 
 void ApplyHistoryRetention(History& history, double now, int days)
@@ -303,7 +304,7 @@ void ApplyHistoryRetention(History& history, double now, int days)
 }
 
 HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& options, History& history,
-                              int32_t& orderNumber, double now)
+                              int32_t& orderNumber, double now, UnreadFile* unread)
 {
     if (!options.enabled())
         return HistoryLoadResult::Off;
@@ -315,7 +316,8 @@ HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& o
     if (file.status == ReadStatus::Missing)
         return HistoryLoadResult::Missing;
     if (file.status != ReadStatus::Ok || file.image.size() < kHeaderBytes) {
-        KeepUnreadCopy(DataFile(dataFolder));
+        NoteUnread(DataFile(dataFolder),
+                   file.status != ReadStatus::Ok ? file.detail : QStringLiteral("the image ends in its header"), unread);
         return HistoryLoadResult::Ignored;
     }
     History loaded;
@@ -323,7 +325,7 @@ HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& o
     // An image cut short keeps the records read before the cut; the file
     // itself is kept aside, since the next save replaces it.
     if (!ReadHistoryImage(file.image, loaded, number))
-        KeepUnreadCopy(DataFile(dataFolder));
+        NoteUnread(DataFile(dataFolder), QStringLiteral("the order history did not read whole"), unread);
     ApplyHistoryRetention(loaded, now, options.SpinEdit_IstorZakz);
     history.KassaSumma = loaded.KassaSumma;
     history.KassaNalich = loaded.KassaNalich;

@@ -3,6 +3,8 @@
 // running cash totals and the current order number, stored in Istr.k17 in the
 // data folder.
 #include <QByteArray>
+#include "records/recordfile.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -119,8 +121,11 @@ enum class HistoryLoadResult {
 // value from the settings) and the totals with the stored ones, and applies
 // the retention with `now`. A file that does not read leaves everything as
 // it was.
+// A file that exists but does not read whole (undecodable, another version,
+// cut short, an impossible count, bytes after the end byte) is kept as
+// "Istr.k17.unread"; `unread` (may be null) says so and why.
 HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& options, History& history,
-                              int32_t& orderNumber, double now);
+                              int32_t& orderNumber, double now, UnreadFile* unread = nullptr);
 
 enum class HistorySaveResult { Off, Written, Failed };
 

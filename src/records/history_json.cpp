@@ -23,18 +23,19 @@ enum class Kind { I32, F64, U8, Text };
 struct Field {
     const char* name;
     Kind kind;
+    int maxLen = 0;  // texts: the stored T(n) limit
 };
 
 constexpr Field kOrderFields[] = {
-    {"ID", Kind::I32},        {"NChet", Kind::I32},    {"Kod", Kind::Text},      {"IDKL", Kind::I32},
-    {"FIO", Kind::Text},      {"Tel", Kind::Text},     {"DT_Opl", Kind::F64},    {"Stoim", Kind::F64},
+    {"ID", Kind::I32},        {"NChet", Kind::I32},    {"Kod", Kind::Text, 30},      {"IDKL", Kind::I32},
+    {"FIO", Kind::Text, 150},      {"Tel", Kind::Text, 50},     {"DT_Opl", Kind::F64},    {"Stoim", Kind::F64},
     {"Skidka", Kind::U8},     {"SumSk", Kind::F64},    {"Avans", Kind::F64},     {"StoimItg", Kind::F64},
-    {"Nalich", Kind::F64},    {"Sdacha", Kind::F64},   {"ID_Adm", Kind::I32},    {"Naim_Adm", Kind::Text},
-    {"Prim", Kind::Text},
+    {"Nalich", Kind::F64},    {"Sdacha", Kind::F64},   {"ID_Adm", Kind::I32},    {"Naim_Adm", Kind::Text, 150},
+    {"Prim", Kind::Text, 250},
 };
 
 constexpr Field kLineFields[] = {
-    {"DT_Zap", Kind::F64}, {"NameIgri", Kind::Text}, {"VremIgr", Kind::I32}, {"Kol", Kind::I32}, {"Stoim", Kind::F64},
+    {"DT_Zap", Kind::F64}, {"NameIgri", Kind::Text, 150}, {"VremIgr", Kind::I32}, {"Kol", Kind::I32}, {"Stoim", Kind::F64},
 };
 
 constexpr Field kClosingFields[] = {
@@ -43,7 +44,7 @@ constexpr Field kClosingFields[] = {
     {"ChekObsl", Kind::I32}, {"GostObsl", Kind::I32}, {"SummObsl", Kind::F64}, {"Summa", Kind::F64},
     {"Nalich", Kind::F64},   {"Avans", Kind::F64},    {"CeniK", Kind::F64},    {"CeniB", Kind::F64},
     {"CeniO", Kind::F64},    {"SummaZkr", Kind::F64}, {"ChekVnes", Kind::I32}, {"VnesenDn", Kind::F64},
-    {"ChekIzyt", Kind::I32}, {"IzyatDn", Kind::F64},  {"Zakril", Kind::Text},
+    {"ChekIzyt", Kind::I32}, {"IzyatDn", Kind::F64},  {"Zakril", Kind::Text, 150},
 };
 
 template <size_t N>
@@ -69,7 +70,7 @@ void PackFields(json::Reader& j, ImageWriter& w, const QJsonObject& o, const Fie
         case Kind::I32: w.i32(j.i32(o, key, at)); break;
         case Kind::F64: w.f64(j.f64(o, key, at)); break;
         case Kind::U8: w.u8(j.u8(o, key, at)); break;
-        case Kind::Text: j.text(w, o, key, at); break;
+        case Kind::Text: j.text(w, o, key, at, f.maxLen); break;
         }
     }
 }

@@ -1,7 +1,8 @@
 // log.k17 as JSON: "Entries", each {"time", "action", "text"}. The text is
 // shown decoded from the Windows-1251 code page; "hex" carries the stored
 // bytes when one of them has no character, "block" the stored length byte
-// and text when they do not agree (a foreign writer). "_at" is the time in
+// and text when they do not agree (a foreign writer), "skippedHex" the
+// damaged bytes the reader skipped before the entry. "_at" is the time in
 // words, for reading only.
 #include "records/actionlog.h"
 #include "records/codepage.h"
@@ -20,12 +21,18 @@ const QString kText = QStringLiteral("text");
 const QString kHex = QStringLiteral("hex");
 const QString kBlock = QStringLiteral("block");
 const QString kTrailing = QStringLiteral("TrailingHex");
+const QString kSkipped = QStringLiteral("skippedHex");
 
 } // namespace
 
-bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString*)
+bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString* error)
 {
     const LogReadResult log = ReadLogRecords(file);
+    if (log.notALog) {
+        if (error)
+            *error = QStringLiteral("not an action log: its first entry is impossible");
+        return false;
+    }
     QJsonArray entries;
     for (const LogRecord& r : log.records) {
         QJsonObject e;
@@ -37,6 +44,8 @@ bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString*)
             e.insert(kHex, json::Hex(r.text));
         if (!r.block.isEmpty())
             e.insert(kBlock, json::Hex(r.block));
+        if (!r.skippedBefore.isEmpty())
+            e.insert(kSkipped, json::Hex(r.skippedBefore));
         entries.append(e);
     }
     out = QJsonObject();
@@ -44,11 +53,13 @@ bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString*)
     if (!log.records.empty())
         summary += QStringLiteral(", %1 to %2").arg(FormatDateTime(log.records.front().time),
                                                      FormatDateTime(log.records.back().time));
-    if (log.damaged)
+    if (log.skipped > 0)
+        summary += QStringLiteral(", %1 damaged bytes skipped").arg(log.skipped);
+    if (log.cutShort)
         summary += QStringLiteral(", %1 bytes cut short at the end").arg(file.size() - log.end);
     out.insert(QStringLiteral("_summary"), summary);
     out.insert(kEntries, entries);
-    if (log.damaged)
+    if (log.cutShort)
         out.insert(kTrailing, json::Hex(file.mid(log.end)));
     return true;
 }
@@ -62,6 +73,8 @@ bool PackLogFile(const QJsonObject& in, QByteArray& file, QString* error)
         const QString at = QStringLiteral("%1[%2]").arg(kEntries).arg(i);
         const QJsonObject e = j.object(entries.at(i), at);
         LogRecord r;
+        if (e.contains(kSkipped))
+            bytes.append(j.hex(e.value(kSkipped), at + QLatin1Char('.') + kSkipped));
         r.time = j.f64(e, kTime, at);
         r.action = j.i32(e, kAction, at);
         if (e.contains(kBlock)) {

@@ -5,7 +5,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kirvo::records {
 
@@ -41,28 +50,161 @@ ReadResult ReadRecordFile(const QString& path)
     return r;
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+namespace {
+
+// Paths whose damaged content could not be copied aside, with the reason.
+QHash<QString, QString>& HeldPaths()
 {
-    // QSaveFile writes a temporary file beside the target, fsyncs it and
-    // renames it over the target on commit().
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    static QHash<QString, QString> held;
+    return held;
+}
+
+int& InjectedWriteError()
+{
+    static int e = 0;
+    return e;
+}
+
+QString SystemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size, int& err)
+{
+    while (size > 0) {
+        if (InjectedWriteError() != 0) {
+            err = InjectedWriteError();
+            return false;
+        }
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, qsizetype(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            return false;
+        }
+        if (n == 0) {
+            err = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
     }
     return true;
+}
+
+const QLatin1String kSaveInfix(".save-");
+
+} // namespace
+
+void SetInjectedWriteErrorForTesting(int err)
+{
+    InjectedWriteError() = err;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+
+    const QString absPath = QFileInfo(path).absoluteFilePath();
+    if (auto it = HeldPaths().constFind(absPath); it != HeldPaths().constEnd()) {
+        // Try the copy again: the disk may have room now.
+        QString why;
+        if (!KeepUnreadCopy(absPath, &why))
+            return fail(QStringLiteral("the file could not be read whole and no copy of it could be kept "
+                                       "as %1 (%2), so it is left as it is")
+                            .arg(QFileInfo(absPath).fileName() + QStringLiteral(".unread"), why));
+    }
+
+    const QByteArray target = QFile::encodeName(absPath);
+    QByteArray tmpl = target + QByteArray(kSaveInfix.data(), kSaveInfix.size()) + "XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(SystemReason(errno));
+
+    int err = 0;
+    bool ok = WriteAll(fd, bytes.constData(), bytes.size(), err);
+    if (ok) {
+        // The new file takes the old one's permissions (the settings file is
+        // its owner's only); a new file gets the usual ones.
+        struct stat st {};
+        mode_t mode;
+        if (::stat(target.constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        (void)::fchmod(fd, mode);
+        if (::fdatasync(fd) != 0) {
+            err = errno;
+            ok = false;
+        }
+    }
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tmpl.constData(), target.constData()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmpl.constData());
+        return fail(SystemReason(err));
+    }
+    // The rename lives in the folder: flush it too.
+    const QByteArray folder = QFile::encodeName(QFileInfo(absPath).absolutePath());
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+QStringList RecordFileNames()
+{
+    return {QStringLiteral("Posl.k17"), QStringLiteral("Igri.k17"), QStringLiteral("Istr.k17"),
+            QStringLiteral("log.k17"), QStringLiteral("Posl.k17.unread"), QStringLiteral("Igri.k17.unread"),
+            QStringLiteral("Istr.k17.unread"), QStringLiteral("log.k17.unread")};
+}
+
+QStringList RemoveWriteLeftovers(const QString& folder, const QStringList& names)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        for (const QString& name : names) {
+            if (!e.startsWith(name + QLatin1Char('.')))
+                continue;
+            const QString tail = e.mid(name.size() + 1);
+            // "<name>.save-XXXXXX" (this writer) or "<name>.XXXXXX" (the
+            // writer of earlier versions, random letters and digits); a
+            // word such as "unread" or "backup" is someone's copy.
+            const bool ours = tail.startsWith(QLatin1String("save-"));
+            const QString random = ours ? tail.mid(5) : tail;
+            if (random.size() != 6)
+                continue;
+            bool plain = true;
+            bool mixed = false;  // a digit or a capital: not a word like "backup"
+            for (const QChar c : random) {
+                plain = plain && c.unicode() < 128 && c.isLetterOrNumber();
+                mixed = mixed || c.isDigit() || c.isUpper();
+            }
+            if (plain && (ours || mixed) && QFile::remove(dir.filePath(e)))
+                removed << e;
+            break;
+        }
+    }
+    return removed;
 }
 
 bool WriteRecordFile(const QString& path, const QByteArray& image, QString* error)
@@ -70,14 +212,51 @@ bool WriteRecordFile(const QString& path, const QByteArray& image, QString* erro
     return WriteFileAtomic(path, lzss::EncodeForFile(image), error);
 }
 
-void KeepUnreadCopy(const QString& path)
+bool KeepUnreadCopy(const QString& path, QString* error)
 {
-    const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() == 0)
-        return;
-    const QString copy = path + QStringLiteral(".unread");
-    QFile::remove(copy);
-    QFile::copy(path, copy);
+    const QString absPath = QFileInfo(path).absoluteFilePath();
+    const QFileInfo fi(absPath);
+    if (!fi.isFile() || fi.size() == 0) {
+        HeldPaths().remove(absPath);
+        return true;
+    }
+    QString why;
+    QFile f(absPath);
+    QByteArray bytes;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+    } else {
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError || bytes.size() != fi.size())
+            why = f.errorString();
+    }
+    if (why.isEmpty()) {
+        HeldPaths().remove(absPath); // the copy is not held by itself
+        if (WriteFileAtomic(absPath + QStringLiteral(".unread"), bytes, &why)) {
+            QFile::setPermissions(absPath + QStringLiteral(".unread"), f.permissions());
+            return true;
+        }
+    }
+    HeldPaths().insert(absPath, why);
+    if (error)
+        *error = why;
+    return false;
+}
+
+void NoteUnread(const QString& path, const QString& detail, UnreadFile* unread)
+{
+    QString copyError;
+    (void)KeepUnreadCopy(path, &copyError);
+    if (unread) {
+        unread->unread = true;
+        unread->detail = detail;
+        unread->copyError = copyError;
+    }
+}
+
+bool IsHeldDamaged(const QString& path)
+{
+    return HeldPaths().contains(QFileInfo(path).absoluteFilePath());
 }
 
 QString ReadStatusText(ReadStatus s)

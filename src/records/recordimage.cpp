@@ -124,8 +124,15 @@ QString ImageReader::text()
 qsizetype ImageReader::count(qsizetype minEntryBytes)
 {
     const int32_t c = i32();
-    if (!ok_ || c < 0)
+    if (!ok_ || c == -1)
         return 0;
+    if (c < -1) {
+        // Written counts are never below -1 (an empty list): one damaged
+        // byte, and what follows cannot be trusted.
+        ok_ = false;
+        pos_ = n_;
+        return 0;
+    }
     const qsizetype n = qsizetype(c) + 1;
     if (minEntryBytes > 0 && n > remaining() / minEntryBytes) {
         ok_ = false;

@@ -56,8 +56,9 @@ public:
         pos_ += n;
         return true;
     }
-    // An entry count: the stored count - 1 plus one; 0 for -1 or below, and
-    // 0 with ok() false when the count cannot fit in what is left.
+    // An entry count: the stored count - 1 plus one; 0 for -1, and 0 with
+    // ok() false for a value below -1 or a count that cannot fit in what is
+    // left.
     qsizetype count(qsizetype minEntryBytes = 1);
     // True when the image starts with the version block of "2.17a".
     bool versionBlock();

@@ -303,8 +303,8 @@ LoadSettingsResult LoadSettings(Settings& s, const SettingsEnv& env)
         res = LoadSettingsFromImage(rr.image, s, env);
         break;
     }
-    if (res.state != SettingsFileState::Read)
-        KeepUnreadCopy(path); // the next save replaces the file
+    if (res.state != SettingsFileState::Read && res.state != SettingsFileState::Missing)
+        (void)KeepUnreadCopy(path, &res.copyError); // the next save replaces the file
     return res;
 }
 

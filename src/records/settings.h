@@ -355,6 +355,10 @@ struct LoadSettingsResult {
     // not be reached; nothing after that step ran.
     bool endProgram = false;
     QString detail;
+    // Empty when a file that did not read whole was kept as
+    // "Posl.k17.unread"; else why it could not be (the file is then left
+    // as it is and SaveSettings does not replace it).
+    QString copyError;
 };
 
 // Reads Posl.k17 into `s` (which holds the defaults) and applies every rule

@@ -189,6 +189,20 @@ TAForm1::TAForm1(QWidget* parent)
 {
     station_.dialogs = &dialogs_;
     setObjectName(QStringLiteral("TAForm1"));
+    // Trouble with the record files (a damaged file read at start, a save
+    // that failed) is told to the operator once, when an operator mode
+    // opens; never over the visitors' screens.
+    connect(this, &TAForm1::workModeChanged, this, [this](int mode) {
+        if (mode != app::kModeCashDesk && mode != app::kModeSettings)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (WorkMode() != app::kModeCashDesk && WorkMode() != app::kModeSettings)
+                return;
+            const QStringList notices = station_.Notices.take();
+            for (const QString& text : notices)
+                dialogs_.ShowMsg(text);
+        });
+    });
     setWindowTitle(QString::fromLatin1(app::kProgramTitle));
     // No border icons: the program is closed from its own menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,6 +1,7 @@
 // dump, pack and check over the four record files.
 #include "commands.h"
 
+#include "records/recordfile.h"
 #include "records/recordjson.h"
 
 #include <QDir>
@@ -124,9 +125,10 @@ int CmdPack(const QStringList& args)
     QString err;
     if (!Pack(kind, doc.object(), bytes, &err))
         return Fail(QStringLiteral("%1: %2").arg(args.at(2), err));
-    QFile out(args.at(3));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return Fail(QStringLiteral("%1: %2").arg(args.at(3), out.errorString()));
+    // Written whole or not at all: a cut record file would be worse than
+    // none.
+    if (!records::WriteFileAtomic(args.at(3), bytes, &err))
+        return Fail(QStringLiteral("%1: %2").arg(args.at(3), err));
     return 0;
 }
 

@@ -1,0 +1,207 @@
+// kirvo-records on a full disk, with texts past their limits, and checking
+// files that are not what their names say; run as a process.
+#include "records/games.h"
+#include "records/history.h"
+#include "records/lzss.h"
+#include "records/recordjson.h"
+#include "records/settings.h"
+#include "fulldisk.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace kirvo;
+
+namespace {
+
+QString ToolPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/kirvo-records/kirvo-records"));
+}
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun Tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(ToolPath(), args);
+    ToolRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+QByteArray HistoryFile(int orders)
+{
+    records::History h;
+    for (int i = 0; i < orders; ++i) {
+        records::AListOplIIgri o;
+        o.ID = i + 1;
+        o.DT_Opl = 45500 + i;
+        o.StoimItg = 100 + i;
+        h.appendOrder(std::move(o));
+    }
+    return lzss::EncodeForFile(records::BuildHistoryImage(h, orders + 1));
+}
+
+} // namespace
+
+class RecordsTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(ToolPath()).isExecutable()) << "build kirvo-records first";
+    }
+};
+
+// A full disk: the tool fails with the system's reason and the file that
+// was there stays whole; nothing is left beside it.
+TEST_F(RecordsTool, FullDiskFailsAndKeepsTheOldFile)
+{
+    test::SmallDisk disk;
+    if (!disk.real())
+        GTEST_SKIP() << "needs root for a tmpfs that really fills";
+    QTemporaryDir work;
+    const QString json = work.filePath(QStringLiteral("history.json"));
+    const QString plain = work.filePath(QStringLiteral("plain.bin"));
+    Write(plain, QByteArray("abcdefghijklmnopqrstuvwxyz").repeated(40));
+    QJsonObject o;
+    QString err;
+    ASSERT_TRUE(records::DumpHistoryFile(HistoryFile(60), o, &err));
+    Write(json, QJsonDocument(o).toJson());
+
+    const QString history = disk.filePath(QStringLiteral("Istr.k17"));
+    const QString packed = disk.filePath(QStringLiteral("plain.lz"));
+    const QByteArray oldHistory = HistoryFile(40);
+    Write(history, oldHistory);
+    Write(packed, "old");
+    disk.Fill();
+
+    const ToolRun pack = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
+    EXPECT_EQ(pack.code, 1);
+    EXPECT_TRUE(pack.err.contains(QStringLiteral("No space left on device"))) << pack.err.toStdString();
+    EXPECT_EQ(Read(history), oldHistory);
+
+    const ToolRun lz = Tool({QStringLiteral("lzss"), QStringLiteral("compress"), plain, packed});
+    EXPECT_EQ(lz.code, 1);
+    EXPECT_TRUE(lz.err.contains(QStringLiteral("No space left on device"))) << lz.err.toStdString();
+    EXPECT_EQ(Read(packed), QByteArray("old"));
+
+    QStringList files = QDir(disk.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Istr.k17"), QStringLiteral("plain.lz")}));
+}
+
+// Texts longer than their fields are refused by name: the program would
+// never have written them.
+TEST_F(RecordsTool, PackRefusesTextsPastTheirLimits)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* kind;
+        const char* list;
+        const char* field;
+        int limit;  // characters the field holds
+    };
+    const Case cases[] = {
+        {"games", "GameCatalogue", "Name", 199},
+        {"games", "GameCatalogue", "PutEXE", 299},
+        {"history", "OrderHistory", "FIO", 149},
+        {"history", "OrderHistory", "Prim", 249},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "." + c.field);
+        // Start from a real file of the kind.
+        QJsonObject o;
+        QString err;
+        if (QLatin1String(c.kind) == QLatin1String("history")) {
+            ASSERT_TRUE(records::DumpHistoryFile(HistoryFile(2), o, &err));
+        } else {
+            records::GameCatalogue g;
+            records::AListIgri game;
+            game.Name = QStringLiteral("Game");
+            g.append(game);
+            ASSERT_TRUE(records::DumpGamesFile(lzss::EncodeForFile(records::BuildGameImage(g)), o, &err));
+        }
+        const QString listKey = QString::fromLatin1(c.list);
+        QJsonArray list = o.value(listKey).toArray();
+        ASSERT_FALSE(list.isEmpty()) << listKey.toStdString();
+        QJsonObject first = list.at(0).toObject();
+        for (int len : {c.limit, c.limit + 1}) {
+            first.insert(QString::fromLatin1(c.field), QString(len, QLatin1Char('x')));
+            list[0] = first;
+            o.insert(listKey, list);
+            const QString json = dir.filePath(QStringLiteral("in.json"));
+            const QString out = dir.filePath(QStringLiteral("out.k17"));
+            QFile::remove(out);
+            Write(json, QJsonDocument(o).toJson());
+            const ToolRun r = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
+            if (len == c.limit) {
+                EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            } else {
+                EXPECT_EQ(r.code, 1);
+                EXPECT_TRUE(r.err.contains(QStringLiteral("longer than %1 characters").arg(c.limit))) << r.err.toStdString();
+                EXPECT_FALSE(QFile::exists(out));
+            }
+        }
+    }
+}
+
+// check: a log.k17 that is random bytes, a text or another record file is
+// not a log; a real log cut short still reads.
+TEST_F(RecordsTool, CheckTellsWhatIsNotALog)
+{
+    QByteArray randomBytes(3000, Qt::Uninitialized);
+    QRandomGenerator rnd(3);
+    for (char& ch : randomBytes)
+        ch = char(rnd.bounded(256));
+    records::Settings s;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {"random bytes", randomBytes, 1},
+        {"a text", QByteArray("Журнал смены: всё спокойно.\n").repeated(30), 1},
+        {"a compressed record file", lzss::EncodeForFile(records::EncodeSettingsImage(s)), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Write(dir.filePath(QStringLiteral("log.k17")), c.bytes);
+        const ToolRun r = Tool({QStringLiteral("check"), dir.path()});
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.out.contains(QStringLiteral("log.k17 (log): does not read"))) << r.out.toStdString();
+    }
+}
