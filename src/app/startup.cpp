@@ -4,6 +4,7 @@
 #include "db/dblog.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "money/amounts.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "records/games.h"
@@ -29,6 +30,19 @@ Dialogs& DialogsOf(Station& st)
     silent.shown.clear();
     silent.asked.clear();
     return silent;
+}
+
+// Rounding, currency unit and receipt-number width as the settings hold
+// them: every amount shown from now on follows them.
+void UseAmountSettings(const records::Settings& s)
+{
+    money::MoneyOptions mo = money::CurrentMoneyOptions();
+    mo.RoundingMode = s.RadioBox_Okrug;
+    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
+    mo.Edit_Dob_DES = s.Edit_Dob_DES;
+    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
+    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
+    money::SetMoneyOptions(mo);
 }
 
 } // namespace
@@ -322,6 +336,10 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         rep.endProgram = true;
         return rep;
     }
+
+    // The loaded rounding and currency unit are in effect before the first
+    // price is shown (the tiles, the games list).
+    UseAmountSettings(s);
 
     try {
         records::GameLoadOptions go;

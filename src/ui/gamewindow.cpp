@@ -200,7 +200,9 @@ VideoPanel::VideoPanel(QWidget* parent)
     player_->setAudioOutput(audio_);
     connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoPanel::OnFrame);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia) {
+        if (s == QMediaPlayer::InvalidMedia) {
+            Failed();
+        } else if (s == QMediaPlayer::EndOfMedia) {
             emit ended();
             if (loop_ && !file_.isEmpty()) {
                 player_->setPosition(0);
@@ -208,9 +210,7 @@ VideoPanel::VideoPanel(QWidget* parent)
             }
         }
     });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        emit failed(text);
-    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, &VideoPanel::Failed);
     clickWait_.setSingleShot(true);
     connect(&clickWait_, &QTimer::timeout, this, &VideoPanel::clicked);
 }
@@ -220,15 +220,43 @@ VideoPanel::~VideoPanel()
     player_->stop();
 }
 
+QString VideoPanel::CannotPlayText(const QString& file)
+{
+    return QStringLiteral("Не удается прорендерить файл: ") + file;
+}
+
 void VideoPanel::Play(const QString& file, bool loop, bool muted)
 {
     loop_ = loop;
     file_ = file;
+    failed_ = false;
+    notice_.clear();
+    // Nothing of the previous video stays on the panel.
+    frame_ = QVideoFrame();
+    image_ = QImage();
+    update();
     audio_->setMuted(muted);
     audio_->setVolume(1.0f);
     player_->stop();
-    player_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    player_->setSource(MediaSourceUrl(file));
     player_->play();
+}
+
+void VideoPanel::Failed()
+{
+    if (failed_ || file_.isEmpty())
+        return;
+    failed_ = true;
+    frame_ = QVideoFrame();
+    image_ = QImage();
+    update();
+    emit failed(CannotPlayText(file_));
+}
+
+void VideoPanel::SetNotice(const QString& text)
+{
+    notice_ = text;
+    update();
 }
 
 void VideoPanel::Pause()
@@ -248,6 +276,8 @@ void VideoPanel::Stop()
     player_->stop();
     player_->setSource(QUrl());
     file_.clear();
+    failed_ = false;
+    notice_.clear();
     frame_ = QVideoFrame();
     image_ = QImage();
     update();
@@ -287,8 +317,13 @@ void VideoPanel::paintEvent(QPaintEvent* e)
     const QRegion around = QRegion(e->rect()).subtracted(image_.isNull() && !frame_.isValid() ? QRegion() : QRegion(r));
     for (const QRect& a : around)
         p.fillRect(a, Qt::black);
-    if (!frame_.isValid())
+    if (!frame_.isValid()) {
+        if (!notice_.isEmpty()) {
+            p.setPen(QColor(230, 230, 230));
+            p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, notice_);
+        }
         return;
+    }
     if (imageStale_ || image_.size() != r.size()) {
         image_ = FrameImage(frame_, r.size());
         imageStale_ = false;
@@ -526,9 +561,13 @@ GameTile* GameWindow::EnsureTile(int slot)
             if (tileDoubleClicked)
                 tileDoubleClicked(slot);
         });
-        connect(t->video(), &VideoPanel::failed, this, [this](const QString& text) {
-            if (st_.Settings.CheckBox_PokPedpr && st_.dialogs)
-                st_.dialogs->ShowMsg(text);
+        // A video that cannot play leaves the tile without video. With
+        // warnings on, the reason is written on the tile: a message box
+        // would stand over the visitors' grid until someone closes it.
+        VideoPanel* video = t->video();
+        connect(video, &VideoPanel::failed, video, [this, video](const QString& text) {
+            if (st_.Settings.CheckBox_PokPedpr)
+                video->SetNotice(text);
         });
     }
     return tiles_[slot];

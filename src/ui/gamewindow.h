@@ -60,12 +60,20 @@ public:
     QRect VideoRect() const;
     int framesShown() const { return frames_; }
     QMediaPlayer* player() const { return player_; }
+    // A text shown on black in place of the video (the reason a video does
+    // not play, with warnings on); cleared by the next Play or Stop.
+    void SetNotice(const QString& text);
+    QString notice() const { return notice_; }
+    // The text of a file that cannot be played.
+    static QString CannotPlayText(const QString& file);
 
 signals:
     void clicked();
     void doubleClicked();
     void ended();
     void nativeSizeChanged(QSize size);
+    // The file cannot be played (once per Play); the tile stays without
+    // video.
     void failed(const QString& message);
 
 protected:
@@ -75,6 +83,7 @@ protected:
 
 private:
     void OnFrame(const QVideoFrame& f);
+    void Failed();
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
     QAudioOutput* audio_ = nullptr;
@@ -84,7 +93,9 @@ private:
     QSize native_;
     QString file_;
     bool loop_ = true;
+    bool failed_ = false;
     int frames_ = 0;
+    QString notice_;
     QTimer clickWait_;
 };
 

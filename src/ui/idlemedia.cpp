@@ -217,7 +217,7 @@ bool IdleMedia::PlayRandomMusic()
     }
     music_->stop();
     musicFile_ = file;
-    music_->setSource(QUrl::fromLocalFile(file));
+    music_->setSource(MediaSourceUrl(file));
     music_->play();
     return true;
 }

@@ -5,9 +5,12 @@
 #include "gamewindow.h"
 #include "idlemedia.h"
 
+#include "app/startup.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "money/amounts.h"
 #include "records/datetime.h"
+#include "records/settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,8 +75,10 @@ protected:
 
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() || videos.size() < 9)
-            GTEST_SKIP() << "ffmpeg is needed to make the test videos";
+        // A missing ffmpeg fails the tests: they need its videos.
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            << "ffmpeg is needed to make the test videos";
+        ASSERT_EQ(videos.size(), 9) << "ffmpeg did not make the test videos";
         ASSERT_TRUE(data.isValid());
         st.DataFolder = data.path();
         st.dialogs = &dialogs;
@@ -263,6 +268,84 @@ TEST_F(GameWindowTest, DoubleClickStartsTheGameAndDeleteEndsIt)
     EXPECT_EQ(onTop, (QList<bool>{false, true}));
     ASSERT_TRUE(WaitUntil([&] { return front; }, 2000));
     EXPECT_TRUE(WaitUntil([&] { return mode->window().Tile(0)->video()->playing(); }, 2000));
+}
+
+// Previews in folders named with letters outside Latin-1 play; a file that
+// is no video leaves its tile black (no frame of another game) and never
+// opens a message box over the grid: with warnings on the reason is written
+// on the tile, with warnings off nothing is.
+TEST_F(GameWindowTest, PreviewsInUnicodeFoldersPlayAndBrokenOnesStayBlackWithoutABox)
+{
+    const QStringList folders = {QStringLiteral("Гонки"), QStringLiteral("Café"), QStringLiteral("赛车 2")};
+    for (const QString& name : folders) {
+        ASSERT_TRUE(QDir(data.path()).mkpath(name));
+        const QString file = data.filePath(name + QStringLiteral("/превью.avi"));
+        ASSERT_TRUE(QFile::copy(videos[0], file));
+        records::AListIgri g;
+        g.Ispolz = true;
+        g.Name = name;
+        g.PutVideo = file;
+        st.Games.append(g);
+    }
+    const QString broken = data.filePath(QStringLiteral("Гонки/битое.avi"));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    records::AListIgri bad;
+    bad.Ispolz = true;
+    bad.Name = QStringLiteral("Битая");
+    bad.PutVideo = broken;
+    st.Games.append(bad);
+    st.Settings.CheckBox_PokPedpr = 1;
+    Build(2, 2, 30);
+    ASSERT_TRUE(AllTilesPlaying(3));
+    VideoPanel* video = mode->window().Tile(3)->video();
+    ASSERT_TRUE(WaitUntil([&] { return !video->notice().isEmpty(); }, 10000));
+    EXPECT_EQ(video->notice(), QStringLiteral("Не удается прорендерить файл: ") + broken);
+    EXPECT_EQ(video->framesShown(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+
+    // A panel that showed a game and is given a broken file keeps nothing of
+    // the game; with warnings off it stays plain black.
+    st.Settings.CheckBox_PokPedpr = 0;
+    VideoPanel* first = mode->window().Tile(0)->video();
+    ASSERT_GT(first->framesShown(), 0);
+    first->Play(broken);
+    const QImage shot = first->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            lit += qGray(shot.pixel(x, y)) > 40 ? 1 : 0;
+    EXPECT_EQ(lit, 0);
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(first->notice().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The rounding and the currency unit stored in the settings file are in
+// effect when the first tiles are built after a start, not only after the
+// settings are applied.
+TEST_F(GameWindowTest, StoredRoundingAndCurrencyShowOnTheFirstTiles)
+{
+    records::Settings stored = st.Settings;
+    stored.RadioBox_Okrug = 3;  // whole units
+    stored.CheckBox_Dob_DE = 1;
+    stored.Edit_Dob_DES = QStringLiteral("грн");
+    records::SettingsEnv env;
+    env.dataFolder = data.path();
+    ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
+    const money::MoneyOptions before = money::CurrentMoneyOptions();
+    money::SetMoneyOptions({});
+    {
+        app::StationRuntime runtime(st);
+        runtime.SetUpFolders(data.path());
+        runtime.LoadAll(-1, nullptr);
+    }
+    AddGames(1);
+    Build(2, 2, 30);
+    EXPECT_EQ(mode->window().Tile(0)->lower()->text(), QStringLiteral("150 грн / 300 секунд"));
+    money::SetMoneyOptions(before);
 }
 
 TEST_F(GameWindowTest, AdvertClosesOnAFiftyOnePixelMove)
