@@ -3,6 +3,7 @@
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "numpad.h"
 #include "records/settings.h"
 #include "videolength.h"
 
@@ -251,10 +252,39 @@ void GamesPage::Build()
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Button_PokVideoIgruClick(); });
     exe_->installEventFilter(this);
     video_->installEventFilter(this);
+    // A click lands on the line edit inside a spin box.
+    for (QDoubleSpinBox* price : {timePrice_, gamePrice_}) {
+        price->installEventFilter(this);
+        for (QLineEdit* inner : price->findChildren<QLineEdit*>())
+            inner->installEventFilter(this);
+    }
+}
+
+QDoubleSpinBox* GamesPage::PriceFieldOf(QObject* watched) const
+{
+    for (QDoubleSpinBox* price : {timePrice_, gamePrice_})
+        if (watched == price || (watched && watched->parent() == price))
+            return price;
+    return nullptr;
+}
+
+void GamesPage::PriceFieldClick(QDoubleSpinBox* field)
+{
+    if (!station_.Settings.CheckBox_IspSensor || !field->isEnabled() || !field->isVisible())
+        return;
+    double amount = field->value();
+    if (ShowNumericPad(this, input::PadMode::Price, amount, station_.Settings))
+        field->setValue(amount);
 }
 
 bool GamesPage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (QDoubleSpinBox* price = PriceFieldOf(watched)) {
+            PriceFieldClick(price);
+            return false;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (watched == exe_)
             Button_ZapIgruClick();

@@ -112,6 +112,11 @@ private:
     void Focus(app::GameFormField field);
     void PickFile(QLineEdit* field, int titleText, const QString& filter);
     void RowChecked(qsizetype row, bool checked);
+    // A click on a price field of a touch station: the numeric pad in its
+    // price mode, started with the field's value; a confirmed amount
+    // becomes the field's value.
+    void PriceFieldClick(QDoubleSpinBox* field);
+    QDoubleSpinBox* PriceFieldOf(QObject* watched) const;
 
     app::Station& station_;
     app::GamesEditor editor_;

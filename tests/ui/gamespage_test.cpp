@@ -1,5 +1,6 @@
 #include "captions.h"
 #include "gamespage.h"
+#include "numpad.h"
 #include "videolength.h"
 
 #include "app/station.h"
@@ -21,10 +22,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -286,11 +289,16 @@ TEST_F(GamesPageTest, RefusedChecksShowTheirTextAndFocusTheirField)
         {"hot key", [&] { Find<QComboBox>(tab, "Combo_GKIgri")->setCurrentIndex(2); },
          QStringLiteral("Выбранная горячая клавиша уже занята"), "Combo_GKIgri"},
     };
+    // Every program path must name an existing file: the cases start from one.
+    QFile program(data.filePath("new_game"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.shown.clear();
         page->SetFormValues({});
         Edit("Edit_NameIgri")->setText(QStringLiteral("New Game"));
+        Edit("Edit_PutEXE")->setText(program.fileName());
         c.change();
         Find<QAbstractButton>(tab, "Button_Igri_Dobav")->setFocus();
         Click(tab, "Button_Igri_Dobav");
@@ -411,6 +419,51 @@ TEST_F(GamesPageTest, PickersStartInTheRememberedFolderAndCancelEmpties)
     EXPECT_EQ(Edit("Edit_PutEXE")->text(), QString());
     EXPECT_EQ(starts, (QStringList{data.path(), games, f.fileName()}));
     EXPECT_EQ(titles, (QStringList{"Открыть файл игры", "Открыть файл видео игры", "Открыть файл игры"}));
+}
+
+// On a touch station a click on either price field opens the numeric pad in
+// its price mode with the field's value; OK writes the amount back, Escape
+// leaves the field alone. Without touch control the field is typed into.
+TEST_F(GamesPageTest, PriceFieldsOpenTheNumericPadOnTouchStations)
+{
+    ShowActive();
+    QStringList opened;
+    bool confirm = true;
+    SetPadRunner([&](QDialog& d) {
+        auto& pad = static_cast<NumericPadDialog&>(d);
+        opened << input::PadModeCode(pad.pad().mode()) + QLatin1Char(' ') + pad.Display()->text();
+        QTest::keyClick(&pad, Qt::Key_4);
+        QTest::keyClick(&pad, Qt::Key_2);
+        if (confirm)
+            pad.Button(input::PadButton::Ok)->click();
+        else
+            QTest::keyClick(&pad, Qt::Key_Escape);
+        return d.result();
+    });
+    auto* timePrice = Find<QDoubleSpinBox>(tab, "Calc_CenaVrem");
+    auto* gamePrice = Find<QDoubleSpinBox>(tab, "Calc_CenaIgri");
+    auto clickOn = [](QDoubleSpinBox* field) {
+        QWidget* inner = field->findChild<QLineEdit*>();
+        QTest::mouseClick(inner ? inner : field, Qt::LeftButton);
+    };
+    timePrice->setValue(150);
+    gamePrice->setValue(0);
+
+    station.Settings.CheckBox_IspSensor = 0;
+    clickOn(timePrice);
+    EXPECT_TRUE(opened.isEmpty());
+
+    station.Settings.CheckBox_IspSensor = 1;
+    clickOn(timePrice);
+    clickOn(gamePrice);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("st 150.00"), QStringLiteral("st 0.00")}));
+    EXPECT_DOUBLE_EQ(timePrice->value(), 42);
+    EXPECT_DOUBLE_EQ(gamePrice->value(), 42);
+    confirm = false;
+    clickOn(timePrice);
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_DOUBLE_EQ(timePrice->value(), 42);
+    SetPadRunner({});
 }
 
 TEST_F(GamesPageTest, HooksGetTheSelectedGame)
