@@ -7,8 +7,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <iterator>
 
 namespace kirvo::app {
 
@@ -24,6 +29,104 @@ QString SomeProgram(int i)
             return p;
     }
     return QStringLiteral("/bin/true");
+}
+
+// The look of each demo game: the ffmpeg test source of its preview and of
+// its stand-in window, and how long the stand-in runs.
+struct DemoLook {
+    const char* source;
+    int seconds;
+};
+constexpr DemoLook kLooks[] = {
+    {"testsrc2", 40}, {"mandelbrot", 25}, {"life", 60},      {"cellauto", 30},
+    {"smptehdbars", 45}, {"rgbtestsrc", 35}, {"testsrc", 50}, {"testsrc2", 30},
+};
+
+bool RunFfmpeg(const QStringList& args, QString* error)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("ffmpeg could not be started (it makes the demo videos)");
+        return false;
+    }
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("ffmpeg failed: %1").arg(QString::fromLocal8Bit(p.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+QString ShellQuoted(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// A preview video and a stand-in game for game `g` in `folder`/demo-games.
+bool MakeDemoGameMedia(const QString& folder, int index, int standInSeconds, records::AListIgri& g,
+                       QString* error)
+{
+    const DemoLook& look = kLooks[index % int(std::size(kLooks))];
+    const QString dir = QDir(folder).filePath(QStringLiteral("demo-games/") + g.Name);
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("folder not made: %1").arg(dir);
+        return false;
+    }
+    const QString video = QDir(dir).filePath(QStringLiteral("preview.avi"));
+    if (!RunFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QString::fromLatin1(look.source) + QStringLiteral("=size=320x240:rate=25"),
+                    QStringLiteral("-t"), QStringLiteral("4"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                    QStringLiteral("-q:v"), QStringLiteral("5"), QStringLiteral("-an"), video},
+                   error))
+        return false;
+
+    // The stand-in game: a window of its own that plays a moving picture and
+    // ends by itself (Esc or q end it sooner).
+    const int seconds = standInSeconds > 0 ? standInSeconds : look.seconds;
+    QString ffplay = QStandardPaths::findExecutable(QStringLiteral("ffplay"));
+    if (ffplay.isEmpty())
+        ffplay = QStringLiteral("ffplay");
+    const QString script = QDir(dir).filePath(QStringLiteral("game.sh"));
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(script, f.errorString());
+        return false;
+    }
+    const QString text =
+        QStringLiteral("#!/bin/sh\n"
+                       "# Stand-in game of the demo club: a window of its own for %1 seconds.\n"
+                       "exec %2 -hide_banner -loglevel error -autoexit -an -x 800 -y 600 \\\n"
+                       "  -window_title %3 -f lavfi %4\n")
+            .arg(seconds)
+            .arg(ShellQuoted(ffplay), ShellQuoted(g.Name + QStringLiteral(" (демо-игра)")),
+                 ShellQuoted(QString::fromLatin1(look.source)
+                             + QStringLiteral("=size=800x600:rate=25,trim=duration=%1").arg(seconds)));
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                     | QFile::ReadOther | QFile::ExeOther);
+    g.PutEXE = script;
+    g.PutVideo = video;
+    // Every other game is sold by time and closed by the closing timer
+    // before it ends; the others are sold per game and end by themselves.
+    if (index % 2 == 0) {
+        g.VremIgr = std::max(5, std::min(20, seconds - 2));
+        g.CenaVrem = 100 + 50 * (index % 3);
+        g.CenaIgri = 0;
+    } else {
+        g.VremIgr = 0;
+        g.CenaVrem = 0;
+        g.CenaIgri = 150 + 25 * (index % 4);
+    }
+    return true;
 }
 
 } // namespace
@@ -47,6 +150,14 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
         g.CenaVrem = 100 + 50 * (i % 5);
         g.CenaIgri = 150 + 25 * (i % 7);
         g.GorKlv = uint8_t(i < 12 ? i + 1 : 0);
+        if (size.media) {
+            if (size.progress)
+                size.progress(QStringLiteral("demo game %1 of %2: preview video and stand-in game")
+                                  .arg(i + 1)
+                                  .arg(size.games));
+            if (!MakeDemoGameMedia(folder, i, size.standInSeconds, g, error))
+                return false;
+        }
         games.append(g);
     }
     QString catalogueError;
@@ -61,6 +172,14 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
     s.Edit_Name_Zavd = QStringLiteral("Зал 1");
     s.Edit_Adr_Zavd = QStringLiteral("ул. Примерная, 1");
     s.Check_IspFonMuzk = 0;
+    if (size.media) {
+        // Straight into the game window, with its paging bar, and no payment
+        // (the tiles can be double-clicked at once).
+        s.CheckBox_PokPriv = 0;
+        s.WorkMode = 1;
+        s.Check_PokSrokuUprav = 1;
+        s.Radio_ProizvOpl = 2;
+    }
     for (int i = 0; i < 3; ++i) {
         records::AListAdm a;
         a.ID = i + 1;

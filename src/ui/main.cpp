@@ -1,12 +1,13 @@
 // Kirvo 2.17: the station program.
 //
+// Options (kirvo --help): --data-dir DIR, --demo-if-empty (scripts/run on
+// first use), --help, --version.
 // Hidden options for tests and measurements:
 //   --exit-after-show  prints "kirvo: shown" once the window has been shown
 //                      and its first-show steps ran, then closes normally
 //   --print-messages   message boxes print their text to standard error and
 //                      take their default answer instead of waiting
-//   --demo-if-empty    a data folder without Posl.k17 is first filled with
-//                      sample data (scripts/run on first use)
+#include "app/commandline.h"
 #include "app/datafolder.h"
 #include "app/demodata.h"
 #include "app/singleinstance.h"
@@ -29,11 +30,6 @@
 
 namespace {
 
-bool HasArgument(const QStringList& args, const char* name)
-{
-    return args.contains(QString::fromLatin1(name));
-}
-
 // Whether the program can write its data folder: what it needs the rights
 // of its user for.
 bool DataFolderWritable(const QString& folder)
@@ -48,12 +44,31 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The help and the version are answered before anything starts: no
+    // display is needed and no folder is written.
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        if (kirvo::app::AsksHelpOrVersion(raw)) {
+            const kirvo::app::CommandLine c = kirvo::app::ParseCommandLine(raw);
+            std::fputs(qPrintable(c.help || !c.version ? kirvo::app::UsageText() : kirvo::app::VersionText()),
+                       stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
+    // Qt's own options (-platform, -style, ...) are gone from here on.
+    const QStringList args = app.arguments();
+    const kirvo::app::CommandLine line = kirvo::app::ParseCommandLine(args);
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "kirvo: %s\n%s", qPrintable(line.error), qPrintable(kirvo::app::UsageText()));
+        return 2;
+    }
     kirvo::ui::PrepareMediaBackend();
     kirvo::ui::InstallReportWindows();
-    const QStringList args = app.arguments();
 
-    if (HasArgument(args, "--print-messages")) {
+    if (line.printMessages) {
         kirvo::ui::SetMessageBoxRunner([](QMessageBox& box) {
             std::fprintf(stderr, "kirvo: message %s: %s\n", qPrintable(box.objectName()),
                          qPrintable(box.text().trimmed()));
@@ -77,9 +92,17 @@ int main(int argc, char** argv)
         args, QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
-    if (HasArgument(args, "--demo-if-empty") && !QFileInfo::exists(dataFolder + QStringLiteral("/Posl.k17"))) {
+    if (line.demoIfEmpty && !QFileInfo::exists(dataFolder + QStringLiteral("/Posl.k17"))) {
+        std::fprintf(stderr, "kirvo: first start: filling %s with a demo club\n", qPrintable(dataFolder));
+        kirvo::app::DemoSize demo;
+        demo.games = 7;
+        demo.media = true;
+        demo.progress = [](const QString& step) {
+            std::fprintf(stderr, "kirvo: %s\n", qPrintable(step));
+            std::fflush(stderr);
+        };
         QString error;
-        if (!kirvo::app::CreateDemoData(dataFolder, {}, &error))
+        if (!kirvo::app::CreateDemoData(dataFolder, demo, &error))
             std::fprintf(stderr, "kirvo: demo data not written: %s\n", qPrintable(error));
     }
 
@@ -102,7 +125,7 @@ int main(int argc, char** argv)
         kirvo::ui::RunMessageBox(box);
     }
 
-    if (HasArgument(args, "--exit-after-show")) {
+    if (line.exitAfterShow) {
         w.afterFirstShow = [&w, &sinceStart] {
             std::printf("kirvo: shown %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
             std::fflush(stdout);
