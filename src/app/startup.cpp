@@ -159,10 +159,15 @@ int InputLayoutFor(int currentLayout, int languageIndex)
 StationRuntime::StationRuntime(Station& station)
     : st_(station)
 {
+    // Receipt numbers widen the width setting itself, so the grown width is
+    // what the settings file keeps and the settings page shows.
+    money::CurrentMoneyOptions().widthSetting = &st_.Settings.SpinEdit_Kol_Schet;
 }
 
 StationRuntime::~StationRuntime()
 {
+    if (money::CurrentMoneyOptions().widthSetting == &st_.Settings.SpinEdit_Kol_Schet)
+        money::CurrentMoneyOptions().widthSetting = nullptr;
     if (st_.Db == db_.get())
         st_.Db = nullptr;
 }
@@ -185,6 +190,13 @@ void StationRuntime::SetUpFolders(const QString& dataFolder)
                                        },
                                        dataFolder);
     st_.Db = db_.get();
+    // A server lost during work leaves the station on its own files for the
+    // rest of the run: the record says so too, the database page shows it
+    // and the shut-down writes it.
+    db_->onFellBack = [this] { st_.Settings.DbMode = db::kDbOwnFiles; };
+    // The stored times follow the link whenever it opens or closes: the
+    // server's clock while it is in use, else the station's.
+    db_->followServerNow = true;
 }
 
 int StationRuntime::ReadStartLanguage(CaptionWriter* captions, const QString& yazikPath)
@@ -379,6 +391,14 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
             NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kHistoryFileName), unread.detail,
                            unread.copyError);
     } catch (...) {
+    }
+    // "При запуске программы автоматически устанавливать номер счёта": the
+    // start value wins over the running number the history kept, so a day
+    // closing that restarts the numbering takes effect at the next start.
+    if (s.CheckBox_NNomChetaB) {
+        s.SpinEdit_NomCheta = s.SpinEdit_NNomCheta;
+        if (s.SpinEdit_NomCheta < 1 || s.SpinEdit_NomCheta > 999999)
+            s.SpinEdit_NomCheta = 1;
     }
 
     TodayBounds(st_.StartTime, st_.TodayStart, st_.TodayEnd);

@@ -152,7 +152,10 @@ bool DbLink::OpenDatabase(const QString& file, const QString& server, QString* e
             *error = QStringLiteral("the Firebird driver (QIBASE) is not available");
         return false;
     }
-    return OpenConnection(database, file, server, settings_.port, config_, error);
+    const bool open = OpenConnection(database, file, server, settings_.port, config_, error);
+    if (open && followServerNow)
+        InstallServerNowSource();
+    return open;
 }
 
 void DbLink::Close()
@@ -171,6 +174,8 @@ void DbLink::LoseConnection()
 {
     settings_.dbMode = kDbOwnFiles;
     answeredNo_ = false;
+    if (onFellBack)
+        onFellBack();
     if (!dialogs_)
         return;
     dialogs_->ShowMsg(GetTextN(kTextNoConnection));

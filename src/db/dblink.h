@@ -157,6 +157,9 @@ public:
     // CheckBox_ZaprRabProg ends the program). True when the connection
     // works.
     bool EnsureConnection();
+    // Called when the link falls back to the own files (the server could
+    // not be reached): DbMode is 0 for the rest of the run.
+    std::function<void()> onFellBack;
     // Whether the operator answered No to text 333 (last time asked).
     bool answeredNo() const { return answeredNo_; }
     // Whether the link has asked to end the program.
@@ -168,6 +171,10 @@ public:
     double ServerNow();
     // Makes kirvo::ServerNow() ask this link (until the link is destroyed).
     void InstallServerNowSource();
+    // When set, every connection that opens (at start, on applying the
+    // settings, on reconnecting) makes kirvo::ServerNow() ask this link;
+    // the link answers with the station's clock while it is closed or off.
+    bool followServerNow = false;
     // Replaces the station's clock (tests).
     void SetLocalClock(std::function<double()> clock) { localClock_ = std::move(clock); }
 

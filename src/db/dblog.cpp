@@ -9,7 +9,6 @@ namespace kirvo::db {
 
 bool StoreServerLogEntry(DbLink& link, const QString& dataFolder, const records::LogEntry& entry)
 {
-    link.EnsureConnection();
     if (link.LogToServer(entry.time, entry.action, entry.table, entry.recordId, entry.note))
         return true;
     if (dataFolder.isEmpty())
@@ -30,6 +29,7 @@ void AttachActionLog(records::ActionLogConfig& config, DbLink& link)
     config.serverInsert = [l, folder](const records::LogEntry& entry) {
         StoreServerLogEntry(*l, folder, entry);
     };
+    config.ensureConnection = [l] { l->EnsureConnection(); };
 }
 
 void AttachLogRetention(records::LogRetentionOptions& options, DbLink& link)

@@ -8,14 +8,14 @@ namespace kirvo::db {
 
 class DbLink;
 
-// Stores one entry: EnsureConnection, then the LOG insert while DbMode is 2.
-// When the server is unreachable (or DbMode fell to 0 on the way) the entry
+// Stores one entry: the LOG insert while DbMode is 2 (the caller checked
+// the connection before it took the entry's time). When the server is unreachable (or DbMode fell to 0 on the way) the entry
 // is appended to log.k17 of `dataFolder` with the text its note gives.
 // Returns true when the entry was kept somewhere.
 bool StoreServerLogEntry(DbLink& link, const QString& dataFolder, const records::LogEntry& entry);
 
-// Sets the LOG insert hook (with the log.k17 fall-back) of the action log
-// configuration. `link` must outlive the configuration's use.
+// Sets the connection check and the LOG insert hook (with the log.k17
+// fall-back) of the action log configuration. `link` must outlive the configuration's use.
 void AttachActionLog(records::ActionLogConfig& config, DbLink& link);
 
 // Sets the start-up retention hook for the LOG rows.

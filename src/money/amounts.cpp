@@ -345,15 +345,17 @@ QString FormatReceiptNumber(const QString& number)
         return number;
     if (TrimControls(number).isEmpty())
         return QString();
-    // The width is 9 digits at most, also when a stored value says more.
-    qsizetype width = qMin<qsizetype>(o.SpinEdit_Kol_Schet, 9);
+    uint8_t& setting = o.widthSetting ? *o.widthSetting : o.SpinEdit_Kol_Schet;
+    // Padding uses the width as it stands; a longer number widens it; the
+    // width kept is 9 at most.
+    qsizetype width = setting;
     const qsizetype k = number.size();
     QString r = number;
     if (width > k)
         r.prepend(QString(width - k, u'0'));
     else
         width = k;
-    o.SpinEdit_Kol_Schet = uint8_t(qMin<qsizetype>(width, 9));
+    setting = uint8_t(qMin<qsizetype>(width, 9));
     return r;
 }
 

@@ -25,11 +25,13 @@ struct MoneyOptions {
     bool CheckBox_Dob_DE = true;
     QString Edit_Dob_DES = QStringLiteral("руб");
     // "Количество цифр в номере счёта" and that number of digits (2 to 9).
-    // FormatReceiptNumber widens SpinEdit_Kol_Schet in the current options
-    // when it meets a longer number, so the settings writer should read it
-    // back from CurrentMoneyOptions().
+    // FormatReceiptNumber widens the width when it meets a longer number.
     bool Check_Kol_SchetB = true;
     uint8_t SpinEdit_Kol_Schet = 6;
+    // The width setting of the settings record, when set: FormatReceiptNumber
+    // reads and widens that one (so the grown width is what the settings file
+    // keeps) instead of SpinEdit_Kol_Schet above.
+    uint8_t* widthSetting = nullptr;
     // The decimal separator numbers are read and written with. A null
     // character means the one of the system's regional settings.
     QChar DecimalSeparator;

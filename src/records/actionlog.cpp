@@ -338,6 +338,12 @@ void LogAction(int32_t action, int32_t table, int32_t recordId, const QString& n
     const ActionLogConfig& c = Config();
     if (!c.CheckBox_VestiLog && action != 3)
         return;
+    if (c.DbMode == 2 && c.ensureConnection) {
+        try {
+            c.ensureConnection();
+        } catch (...) {
+        }
+    }
     const double t = c.now ? c.now() : ServerNow();
     if (c.DbMode == 2) {
         if (c.serverInsert) {

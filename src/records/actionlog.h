@@ -42,6 +42,9 @@ struct ActionLogConfig {
     std::function<void(double time)> takePhoto;
     // The time stamp of entries; ServerNow when not set.
     std::function<double()> now;
+    // DbMode 2: checks the connection (and reconnects) before the entry's
+    // time is taken, so the time comes from the server it is stored on.
+    std::function<void()> ensureConnection;
 };
 
 // The configuration LogAction works with (set at start and when the settings

@@ -330,15 +330,17 @@ bool SaveSettings(Settings& s, const SettingsEnv& env, bool logIt, bool probeDb,
     // The file holds the mail account password and the mode passwords.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+    // The settings file is written: its log entry and the probe follow even
+    // when the catalogue failed, which is then reported by its own name.
+    if (logIt && env.logAction)
+        env.logAction(19, 0, 0, QString());
+    if (probeDb && env.ensureConnection)
+        env.ensureConnection();
     if (!catalogueOk) {
         if (error)
             *error = catalogueError;
         return false;
     }
-    if (logIt && env.logAction)
-        env.logAction(19, 0, 0, QString());
-    if (probeDb && env.ensureConnection)
-        env.ensureConnection();
     return true;
 }
 

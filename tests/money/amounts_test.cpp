@@ -377,10 +377,26 @@ TEST_F(MoneyTest, FormatReceiptNumberPadsAndWidens)
     // A number of 256 characters does not bring the width back to 0.
     EXPECT_EQ(FormatReceiptNumber(QString(256, u'1')).size(), 256);
     EXPECT_EQ(o.SpinEdit_Kol_Schet, 9);
-    // A stored width above 9 counts as 9.
-    o.SpinEdit_Kol_Schet = 200;
-    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("7")), QStringLiteral("000000007"));
+    // A stored width above 9 pads this number and is then kept as 9.
+    o.SpinEdit_Kol_Schet = 12;
+    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("7")), QStringLiteral("000000000007"));
     EXPECT_EQ(o.SpinEdit_Kol_Schet, 9);
+    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("7")), QStringLiteral("000000007"));
+}
+
+// With the settings record's width attached, the grown width is the
+// setting that the settings file keeps.
+TEST_F(MoneyTest, FormatReceiptNumberWidensTheAttachedSetting)
+{
+    uint8_t setting = 4;
+    MoneyOptions& o = CurrentMoneyOptions();
+    o.widthSetting = &setting;
+    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("42")), QStringLiteral("0042"));
+    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("123456")), QStringLiteral("123456"));
+    EXPECT_EQ(setting, 6);
+    EXPECT_EQ(FormatReceiptNumber(QStringLiteral("42")), QStringLiteral("000042"));
+    EXPECT_EQ(o.SpinEdit_Kol_Schet, 6) << "the options' own width is not used";
+    o.widthSetting = nullptr;
 }
 
 TEST_F(MoneyTest, FormatReceiptNumberEmptyAndSwitchedOff)

@@ -826,7 +826,8 @@ TEST_F(SettingsFiles, FailedCatalogueIsReportedButTheSettingsAreWritten)
     QString err;
     EXPECT_FALSE(SaveSettings(s, env, true, false, &err));
     EXPECT_EQ(err, QStringLiteral("Igri.k17: disk full"));
-    EXPECT_TRUE(logged.isEmpty());
+    // The settings file was written: its own log entry follows.
+    EXPECT_EQ(logged, QList<int>{19});
     Settings back;
     EXPECT_EQ(LoadSettings(back, env).state, SettingsFileState::Read);
     EXPECT_EQ(back.SpinEdit_NomCheta, 4711);
