@@ -404,55 +404,54 @@ void GameSession::SupervisionCheck()
     t_.TimerProvZapIgra->start();
 }
 
-void GameSession::GameStopped(const QString& note)
+void GameSession::GameStopped()
 {
     RunningProgram.clear();
     if (hooks_.resumeTileVideos)
         hooks_.resumeTileVideos();
-    Log(105, note);
+    Log(105, currentName_);
 }
 
-int GameSession::KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name,
-                                    const QString& gameName)
+int GameSession::KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name)
 {
     const QList<int64_t> pids = ProcessesNamed(all, name, proc_.OwnPid());
-    if (pids.isEmpty())
-        return 0;
-    const int n = proc_.Terminate(pids);
-    if (n > 0 && !gameName.isEmpty())
-        GameStopped(gameName);
-    return n;
+    return pids.isEmpty() ? 0 : proc_.Terminate(pids);
 }
 
 int GameSession::CloseRunningGame(bool /*shutDown*/)
 {
+    // Whether a game of this kiosk runs: only such a game is reported
+    // stopped (action 105, once, by its name) and finished. Processes that
+    // are merely named like a catalogue game are still ended, but they
+    // stand for no game that ran here.
+    const bool ran = !RunningProgram.isEmpty();
     int s = 0;
     QList<platform::ProcessInfo> all;
     ListProcesses(&all);
     // 1. The game's own processes: its sessions and their descendants.
     const QList<int64_t> tree = platform::ProcessTree(all, leaders_, proc_.OwnPid());
     if (!tree.isEmpty()) {
-        const int n = proc_.Terminate(tree);
-        s += n;
-        if (n > 0)
-            GameStopped(currentName_);
+        s += proc_.Terminate(tree);
         ListProcesses(&all);
     }
-    // 2. Processes named like a catalogue game.
+    // 2. Processes named like a catalogue game (games started through
+    // launchers run under their own names).
     for (qsizetype i = 0; i < st_.Games.size(); ++i) {
         const records::AListIgri& e = st_.Games.at(i);
         if (!records::IsExecutablePath(e.PutEXE))
             continue;
-        const int n = KillProcessesNamed(all, platform::FileNameOfPath(e.PutEXE), e.Name);
+        const int n = KillProcessesNamed(all, platform::FileNameOfPath(e.PutEXE));
         if (n > 0) {
             s += n;
             ListProcesses(&all);
         }
     }
+    if (s > 0 && ran)
+        GameStopped();
     // 3.-5.
     if (hooks_.setStayOnTop)
         hooks_.setStayOnTop(true);
-    if (s > 0) {
+    if (s > 0 && ran) {
         t_.TimerZakrIgr->stop();
         FinishGame();
     }

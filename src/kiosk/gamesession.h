@@ -151,8 +151,10 @@ private:
     void SaveHistory();
     bool ListProcesses(QList<platform::ProcessInfo>* all);
     bool GameAlive(const QList<platform::ProcessInfo>& all) const;
-    int KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name, const QString& gameName);
-    void GameStopped(const QString& note);
+    int KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name);
+    // The game that ran is over: RunningProgram emptied, tiles resumed,
+    // action 105 with its name.
+    void GameStopped();
     QTimer* Own(QTimer* given, const char* name, int interval, bool singleShot);
 
     app::Station& st_;

@@ -362,12 +362,31 @@ TEST_F(SessionTest, CloseEndsTheTreeAndCatalogueNamesButNotBystanders)
     for (const auto& p : procs.running)
         left.append(p.pid);
     EXPECT_EQ(left, (QList<int64_t>{10, 20, 40}));
-    EXPECT_TRUE(ev.log.contains(QStringLiteral("log 105 g")));
-    EXPECT_TRUE(ev.log.contains(QStringLiteral("log 105 other")));
+    // Only the game that ran is reported stopped, once.
+    EXPECT_EQ(ev.log.filter(QStringLiteral("log 105")), QStringList{QStringLiteral("log 105 g")});
     // A second request finds nothing: no state changes, the window still
     // comes back.
     ev.log.clear();
     EXPECT_EQ(s->CloseRunningGame(), 0);
+    EXPECT_EQ(ev.log, (QStringList{"top"}));
+    EXPECT_TRUE(s->timer("Timer_ActivGlForm")->isActive());
+}
+
+// Delete while no game of the kiosk runs still ends processes named like a
+// catalogue game, but logs no stop and finishes nothing (with payment after
+// the game, nothing is asked to be paid).
+TEST_F(SessionTest, EndingProcessesOfAGameThatNeverRanLogsNoStop)
+{
+    st.Settings.Radio_ProizvOpl = 0;
+    auto s = Make();
+    records::AListIgri& other = AddGame(QStringLiteral("other"), 0, 0, 10);
+    QFile exe(dir.filePath(QStringLiteral("other.exe")));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    other.PutEXE = exe.fileName();
+    procs.running.append({30, 1, 30, false, "other.exe", "wine64-preloader"});
+    EXPECT_EQ(s->CloseRunningGame(), 1);
+    EXPECT_EQ(procs.terminated, (QList<int64_t>{30}));
     EXPECT_EQ(ev.log, (QStringList{"top"}));
     EXPECT_TRUE(s->timer("Timer_ActivGlForm")->isActive());
 }
