@@ -1,5 +1,7 @@
 #include "cashdesk/reporttemplate.h"
 
+#include "i18n/dialogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -489,6 +491,88 @@ bool LoadReportWithSetting(const QString& setting, const QString& dataFolder, co
         return false;
     report.name = keepName;
     return true;
+}
+
+namespace {
+
+struct LayoutInUse {
+    QString path;
+    Report layout;  // pages, font and folder of the file
+};
+
+QMap<QString, LayoutInUse>& LayoutsInUse()
+{
+    static QMap<QString, LayoutInUse> layouts;
+    return layouts;
+}
+
+} // namespace
+
+bool UseTemplateFile(const QString& reportName, const QString& path, TemplateError* error)
+{
+    LayoutsInUse().remove(reportName);
+    if (path.isEmpty())
+        return true;
+    LayoutInUse use;
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = {0, 0, QStringLiteral("the template file %1 does not exist").arg(path)};
+        return false;
+    }
+    if (!LoadReportTemplate(path, use.layout, error))
+        return false;
+    use.path = path;
+    LayoutsInUse().insert(reportName, std::move(use));
+    return true;
+}
+
+QString TemplateFileInUse(const QString& reportName)
+{
+    return LayoutsInUse().value(reportName).path;
+}
+
+bool LoadReportInUse(const QString& reportName, Report& report)
+{
+    const auto it = LayoutsInUse().constFind(reportName);
+    if (it == LayoutsInUse().constEnd())
+        return LoadBuiltInReport(reportName, report);
+    report.name = reportName;
+    report.font = it->layout.font;
+    report.folder = it->layout.folder;
+    report.pages = it->layout.pages;
+    return true;
+}
+
+QString TemplateRefusedText(const QString& reportName, const QString& path, const TemplateError& error,
+                            int languageIndex)
+{
+    const bool receipt = reportName == QLatin1String("frxReport_Chek");
+    const bool closing = reportName == QLatin1String("frxReport_ZakitKassi");
+    if (languageIndex == 0) {
+        const QString what = receipt   ? QStringLiteral("Шаблон чека")
+                             : closing ? QStringLiteral("Шаблон закрытия кассы")
+                                       : QStringLiteral("Шаблон отчёта %1").arg(reportName);
+        return QStringLiteral("%1 «%2» не читается: %3.\nФайл не используется, печатается встроенный шаблон.")
+            .arg(what, QDir::toNativeSeparators(path), error.toString());
+    }
+    const QString what = receipt   ? QStringLiteral("The receipt template")
+                         : closing ? QStringLiteral("The day closing template")
+                                   : QStringLiteral("The template of report %1").arg(reportName);
+    return QStringLiteral("%1 \"%2\" does not read: %3.\nThe file is not used; the built-in template prints.")
+        .arg(what, QDir::toNativeSeparators(path), error.toString());
+}
+
+std::function<bool(const QString& path)> TemplateSettingHook(const QString& reportName, Dialogs* dialogs,
+                                                             std::function<int()> languageIndex)
+{
+    return [reportName, dialogs, languageIndex](const QString& path) {
+        TemplateError error;
+        if (UseTemplateFile(reportName, path, &error))
+            return true;
+        if (dialogs)
+            dialogs->ShowMsg(TemplateRefusedText(reportName, path, error, languageIndex ? languageIndex() : 0));
+        return false;
+    };
 }
 
 QStringList CheckReport(const Report& report)

@@ -6,6 +6,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace kirvo {
+class Dialogs;
+}
 
 namespace kirvo::cashdesk {
 
@@ -40,6 +45,38 @@ bool LoadReportWithSetting(const QString& setting, const QString& dataFolder, co
                            Report& report, TemplateError* error = nullptr);
 // The file a template setting names (empty setting: empty).
 QString ResolveTemplateFile(const QString& setting, const QString& dataFolder);
+
+// ---- The templates in use ----
+// The receipt (frxReport_Chek) and the day closing (frxReport_ZakitKassi)
+// use the template file their setting names, loaded when the settings are
+// loaded or applied, else their built-in layout.
+
+// Loads and checks the template file `path` and makes it the layout in use
+// for `reportName`; an empty path selects the built-in layout. A file that
+// does not read leaves the built-in layout in use and gives false with the
+// error.
+bool UseTemplateFile(const QString& reportName, const QString& path, TemplateError* error = nullptr);
+// The file whose layout is in use for `reportName`; empty for the built-in
+// one.
+QString TemplateFileInUse(const QString& reportName);
+// Puts the layout in use for `reportName` into `report` (its pages, font
+// and picture folder; variables and data sets stay).
+bool LoadReportInUse(const QString& reportName, Report& report);
+
+// The notice when a template file setting names a file that does not
+// read: the report, the file and the error, and that the built-in layout
+// is used (Russian for language index 0, else English).
+QString TemplateRefusedText(const QString& reportName, const QString& path, const TemplateError& error,
+                            int languageIndex);
+
+// The hook that loading and applying the settings call with the resolved
+// template file of `reportName` (SettingsEnv/ApplyEnv useReceiptTemplate,
+// useDayClosingTemplate): UseTemplateFile, and when the file does not read
+// the notice through `dialogs` (none when null) and false, on which the
+// caller clears the setting. `languageIndex` gives the interface language
+// at that moment.
+std::function<bool(const QString& path)> TemplateSettingHook(const QString& reportName, Dialogs* dialogs,
+                                                             std::function<int()> languageIndex = {});
 
 // Notes about a loaded report that do not stop it from printing: a data
 // band whose data set is not given, a sub-report whose page is missing,

@@ -1,6 +1,8 @@
 // Template files: reading, errors with their place, the built-in layouts.
 #include "cashdesk/reportlayout.h"
 #include "cashdesk/reporttemplate.h"
+#include "i18n/dialogs.h"
+#include "records/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,6 +107,63 @@ TEST(ReportTemplate, MissingOrBrokenFileGivesAnErrorNotACrash)
     EXPECT_NE(r.findObject("Memo16"), nullptr);
     EXPECT_FALSE(LoadReportWithSetting("gone.xml", dir.path(), "frxReport_Chek", r, &e));
     EXPECT_TRUE(LoadReportWithSetting("", dir.path(), "frxReport_Chek", r, &e));
+}
+
+// The template file a setting names is loaded and checked when the settings
+// load: one that exists but does not read is named with its error, the
+// setting is cleared and the built-in layout is in use.
+TEST(ReportTemplate, TemplateFileThatDoesNotReadIsClearedWithItsErrorWhenTheSettingsLoad)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("chek.xml", Wrap("<band type=\"title\"><text x=\"-\"/></band>"));
+    QByteArray closing = BuiltInReportTemplate("frxReport_ZakitKassi");
+    closing.replace("<band type=\"title\"", "<band name=\"FromFile\" type=\"title\"");
+    write("zk.xml", closing);
+
+    kirvo::records::Settings s;
+    s.EditF_Chek = "chek.xml";
+    s.EditF_ZK = "zk.xml";
+    kirvo::records::SettingsEnv env;
+    env.dataFolder = dir.path();
+    ASSERT_TRUE(kirvo::records::SaveSettings(s, env, false, false));
+
+    kirvo::RecordingDialogs dialogs;
+    env.useReceiptTemplate = TemplateSettingHook("frxReport_Chek", &dialogs);
+    env.useDayClosingTemplate = TemplateSettingHook("frxReport_ZakitKassi", &dialogs);
+    kirvo::records::Settings loaded;
+    kirvo::records::LoadSettings(loaded, env);
+    EXPECT_EQ(loaded.EditF_Chek, QString());
+    EXPECT_EQ(loaded.EditF_ZK, "zk.xml");
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.shown[0].contains(QDir::toNativeSeparators(dir.filePath("chek.xml"))))
+        << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(dialogs.shown[0].contains("line 3, column")) << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(dialogs.shown[0].contains("встроенный шаблон")) << dialogs.shown[0].toStdString();
+
+    EXPECT_EQ(TemplateFileInUse("frxReport_Chek"), QString());
+    EXPECT_EQ(TemplateFileInUse("frxReport_ZakitKassi"), dir.filePath("zk.xml"));
+    Report receipt, closingReport;
+    ASSERT_TRUE(LoadReportInUse("frxReport_Chek", receipt));
+    EXPECT_NE(receipt.findObject("Memo16"), nullptr);  // the built-in receipt
+    ASSERT_TRUE(LoadReportInUse("frxReport_ZakitKassi", closingReport));
+    EXPECT_EQ(closingReport.folder, dir.path());
+    bool fromFile = false;
+    for (const ReportPage& page : closingReport.pages)
+        for (const ReportBand& band : page.bands)
+            fromFile = fromFile || band.name == "FromFile";
+    EXPECT_TRUE(fromFile);
+
+    // The English interface says it in English; an empty path selects the
+    // built-in layout again.
+    TemplateError e{3, 7, "bad"};
+    EXPECT_TRUE(TemplateRefusedText("frxReport_Chek", "/t/c.xml", e, 1).startsWith("The receipt template \"/t/c.xml\" does not read: line 3, column 7: bad"));
+    EXPECT_TRUE(UseTemplateFile("frxReport_ZakitKassi", QString()));
+    EXPECT_EQ(TemplateFileInUse("frxReport_ZakitKassi"), QString());
 }
 
 TEST(ReportTemplate, SettingWithoutFolderMeansTheDataFolder)
