@@ -265,9 +265,14 @@ records::SettingsEnv StationRuntime::SettingsEnv()
     env.screenHeight = screenHeight;
     env.dialogs = st_.dialogs;
     env.openDatabase = [this](const records::Settings& s, const QString& dbFile) { return OpenDatabase(s, dbFile); };
-    // The report engine arrives later: the built-in templates stand.
-    env.useReceiptTemplate = [](const QString&) { return true; };
-    env.useDayClosingTemplate = [](const QString&) { return true; };
+    // The report templates are loaded and checked by the window side's
+    // hooks; without them the built-in templates stand.
+    env.useReceiptTemplate = [this](const QString& path) {
+        return useReceiptTemplate ? useReceiptTemplate(path) : true;
+    };
+    env.useDayClosingTemplate = [this](const QString& path) {
+        return useDayClosingTemplate ? useDayClosingTemplate(path) : true;
+    };
     env.applyControlPanelStyle = [this](const records::Settings& s) {
         if (applyControlPanelStyle)
             applyControlPanelStyle(s);

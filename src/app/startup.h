@@ -143,6 +143,10 @@ public:
     std::function<void()> onEndProgram;
     // The control panel style, applied from the settings while they load.
     std::function<void(const records::Settings&)> applyControlPanelStyle;
+    // Load and check the receipt and day-closing template files while the
+    // settings load (records::SettingsEnv); unset: the built-in ones.
+    std::function<bool(const QString& path)> useReceiptTemplate;
+    std::function<bool(const QString& path)> useDayClosingTemplate;
     // Screen size for the bounds of the on-screen keyboard.
     int screenWidth = 0;
     int screenHeight = 0;

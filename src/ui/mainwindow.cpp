@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "cashdesk/gameslist.h"
+#include "cashdesk/reporttemplate.h"
 
 #include "app/settingsapply.h"
 #include "gamespage.h"
@@ -656,6 +657,14 @@ bool TAForm1::Start(const StartOptions& options)
         BuildTextTable(index, file, station_.DataFolder, dialogs_, &captions_);
     };
     env.updateLogConfig = [this](const records::Settings&) { runtime_.ConfigureActionLog(); };
+    // Template files are loaded and checked at start and on applying; one
+    // that does not read is named with its error and the setting cleared.
+    auto language = [this] { return int(station_.Settings.LanguageIndex); };
+    runtime_.useReceiptTemplate = cashdesk::TemplateSettingHook(QStringLiteral("frxReport_Chek"), &dialogs_, language);
+    runtime_.useDayClosingTemplate =
+        cashdesk::TemplateSettingHook(QStringLiteral("frxReport_ZakitKassi"), &dialogs_, language);
+    env.useReceiptTemplate = runtime_.useReceiptTemplate;
+    env.useDayClosingTemplate = runtime_.useDayClosingTemplate;
     settingsPages_->SetDbSettings(&runtime_.DbValues());
     settingsPages_->SetSaveSettings([this] {
         QString error;
