@@ -140,8 +140,13 @@ bool GamePager::PreviousPage(const records::GameCatalogue& games, const Options&
         c = 0;
     if (c < 0)
         c = n - 1;
+    // Back past the current page and the one before it, counting entries in
+    // use and wrapping as often as that takes: with fewer games in use than
+    // two pages the walk goes round more than once, and stopping after one
+    // round would show a later page instead of the one before.
     int passed = 0;
-    for (int steps = 0; steps < n && passed < 2 * cells; ++steps) {
+    const int64_t maxSteps = int64_t(2) * cells * n;  // ends even on odd input
+    for (int64_t steps = 0; steps < maxSteps && passed < 2 * cells; ++steps) {
         if (games.at(c).Ispolz)
             ++passed;
         if (--c < 0)

@@ -62,7 +62,8 @@ public:
     // slots after the last placement stay empty.
     bool NextPage(const records::GameCatalogue& games, const Options& o, bool randomAllowed, QList<Placement>* out);
     // ShowPreviousPage: the cursor walks back past 2 x C x R entries in use
-    // (at most once around), then the next page without random.
+    // (round the catalogue as often as that takes), then the next page
+    // without random: the page before the current one.
     bool PreviousPage(const records::GameCatalogue& games, const Options& o, QList<Placement>* out);
 
     // The game in a slot (-1 for none).

@@ -138,6 +138,28 @@ TEST(GamePaging, PreviousPageShowsThePageBefore)
     EXPECT_EQ(Games(page), (QList<int>{6, 7, 8, 9}));
 }
 
+// With fewer games in use than two pages, "<--" still shows the page before
+// the current one (5 games: ABCD, EABC, DEAB, then "<--" gives EABC).
+TEST(GamePaging, PreviousPageOnSmallCataloguesGoesBack)
+{
+    const GamePager::Options o{2, 2, false, false};
+    for (const auto& [n, notInUse] : {std::pair<int, QList<int>>{5, {}}, {6, {}}, {7, {}}, {8, {2}}, {9, {}}}) {
+        SCOPED_TRACE(n);
+        GameCatalogue c = Catalogue(n, notInUse);
+        GamePager pager;
+        QList<QList<int>> pages{Games(pager.BuildFirstPage(c, o, kAllVideos))};
+        QList<GamePager::Placement> page;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(pager.NextPage(c, o, false, &page));
+            pages << Games(page);
+        }
+        for (int i = 2; i >= 0; --i) {
+            ASSERT_TRUE(pager.PreviousPage(c, o, &page));
+            EXPECT_EQ(Games(page), pages[i]) << "back to page " << i;
+        }
+    }
+}
+
 TEST(GamePaging, MissingVideoLeftOutOfFirstPageButPagedLater)
 {
     GameCatalogue c = Catalogue(6);
@@ -240,6 +262,14 @@ TEST(IdleMedia, CountFilesAndChoice)
     EXPECT_TRUE(NthFile(dir.path(), QStringLiteral("*.avi"), 2).isEmpty());
     EXPECT_EQ(RandomFile(dir.path(), QStringLiteral("*.mp3")), dir.filePath(QStringLiteral("c.mp3")));
     EXPECT_TRUE(RandomFile(dir.path(), QStringLiteral("*.wav")).isEmpty());
+
+    // A folder setting without a path is a folder of the data folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("reklama")));
+    QFile(dir.filePath(QStringLiteral("reklama/x.avi"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(MediaFolder(QStringLiteral("reklama"), dir.path()), dir.filePath(QStringLiteral("reklama")));
+    EXPECT_EQ(CountFiles(MediaFolder(QStringLiteral("reklama"), dir.path()), QStringLiteral("*.avi")), 1);
+    EXPECT_EQ(MediaFolder(dir.path(), QStringLiteral("/elsewhere")), dir.path());
+    EXPECT_TRUE(MediaFolder(QString(), dir.path()).isEmpty());
 }
 
 TEST(GamePaging, RandomPagesFromTheClockDoNotRepeatGames)
