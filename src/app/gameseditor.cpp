@@ -79,13 +79,22 @@ GameCheck CheckDuplicate(const GameCatalogue& games, qsizetype skip, const GameF
     return {};
 }
 
+// A path as it is stored: as chosen, only without blanks around it. The
+// cleaning of names (apostrophes removed) is not for paths: a folder such
+// as "Assassin's Creed" is part of the path, and every database statement
+// binds its values.
+QString StoredPath(const QString& typed)
+{
+    return typed.trimmed();
+}
+
 // 3: the program path must name an existing file. On this system the
 // extension does not tell a program (games are ELF files and scripts
-// without one), so every path is tested, an empty one included. The cleaned
-// path is tested, as that is the path stored and started.
+// without one), so every path is tested, an empty one included. The path
+// is tested as it is stored and started.
 GameCheck CheckProgram(const GameForm& form, const FileExistsFn& fileExists)
 {
-    const QString program = money::CleanText(form.Edit_PutEXE);
+    const QString program = StoredPath(form.Edit_PutEXE);
     if (program.isEmpty() || !Exists(fileExists, program))
         return Refused(1303, GameFormField::ProgramPath); // "Путь к файлу игры неверен"
     return {};
@@ -94,7 +103,7 @@ GameCheck CheckProgram(const GameForm& form, const FileExistsFn& fileExists)
 // 4: a video path, when given, must name an existing file.
 GameCheck CheckVideo(const GameForm& form, const FileExistsFn& fileExists)
 {
-    const QString video = money::CleanText(form.Edit_PutVideo);
+    const QString video = StoredPath(form.Edit_PutVideo);
     if (!video.isEmpty() && !Exists(fileExists, video))
         return Refused(1304, GameFormField::VideoPath); // "Путь к файлу видео игры неверен"
     return {};
@@ -216,8 +225,8 @@ GameCheck CheckEditedGame(const GameCatalogue& games, qsizetype index, const Gam
 void FormToGame(const GameForm& form, AListIgri& game)
 {
     game.Name = money::CleanText(form.Edit_NameIgri);
-    game.PutEXE = money::CleanText(form.Edit_PutEXE);
-    game.PutVideo = money::CleanText(form.Edit_PutVideo);
+    game.PutEXE = StoredPath(form.Edit_PutEXE);
+    game.PutVideo = StoredPath(form.Edit_PutVideo);
     game.VremIgr = std::clamp(form.SpinEdit_VremIgr, 0, 9999);
     game.CenaVrem = money::RoundPrice(form.Calc_CenaVrem);
     game.VremZad = std::clamp(form.SpinEdit_VremZad, 0, 999);

@@ -71,7 +71,8 @@ GameCheck CheckEditedGame(const records::GameCatalogue& games, qsizetype index, 
                           const FileExistsFn& fileExists = {});
 
 // Copies the fields a form sets (name, paths, times, prices, note, hot key)
-// into a game: texts cleaned, prices rounded by the current rounding step.
+// into a game: name and note cleaned, paths kept as chosen (blanks around
+// them dropped), prices rounded by the current rounding step.
 void FormToGame(const GameForm& form, records::AListIgri& game);
 // The form showing a game (prices as rounded amounts).
 GameForm GameToForm(const records::AListIgri& game);

@@ -371,10 +371,12 @@ bool ShowsHitBadge(const AListIgri& game, bool checkKolHit, bool badgePictureExi
 
 bool IsExecutablePath(const QString& path)
 {
-    const QString p = money::CleanText(path);
-    const QString tail = p.right(4);
+    const QString tail = money::CleanText(path).right(4);
     if (tail == QLatin1String(".exe") || tail == QLatin1String(".com") || tail == QLatin1String(".bat"))
         return true;
+    // The file is looked for under the path as given: an apostrophe belongs
+    // to the name of a folder such as "Assassin's Creed".
+    const QString p = path.trimmed();
     return !p.isEmpty() && IsExecutableFile(QFileInfo(p));
 }
 

@@ -185,6 +185,28 @@ TEST_F(GamesEditorTest, ChecksRunInTheirOrderForAddingAndEditing)
     }
 }
 
+// Paths are kept as chosen: a folder with an apostrophe is accepted (its
+// files exist) and stored with it; the name is cleaned as before.
+TEST_F(GamesEditorTest, PathsWithAnApostropheAreKeptAsChosen)
+{
+    const QString exe = QStringLiteral("/games/Assassin's Creed/ac");
+    const QString video = QStringLiteral("/games/Assassin's Creed/intro.avi");
+    files << exe << video;
+    GameForm f = Valid();
+    f.Edit_NameIgri = QStringLiteral("Assassin's Creed");
+    f.Edit_PutEXE = QStringLiteral(" ") + exe + QStringLiteral(" ");
+    f.Edit_PutVideo = video;
+    ASSERT_TRUE(editor.Add(f).done) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    const AListIgri& g = games.at(games.size() - 1);
+    EXPECT_EQ(g.Name, QStringLiteral("Assassins Creed"));
+    EXPECT_EQ(g.PutEXE, exe);
+    EXPECT_EQ(g.PutVideo, video);
+    f.Edit_PrimIgri = QStringLiteral("it's VR");
+    ASSERT_TRUE(editor.Edit(games.size() - 1, f).done) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.PutEXE, exe);
+    EXPECT_EQ(g.Prim, QStringLiteral("its VR"));
+}
+
 TEST_F(GamesEditorTest, EditingMayKeepItsOwnNameAndHotKey)
 {
     GameForm f = Valid();

@@ -468,6 +468,7 @@ TEST(GamePaths, IsExecutablePath)
     MakeFile(dir.filePath("run.sh"), 100, "#!/bin/sh\n", true);
     MakeFile(dir.filePath("movie.avi"), 100, "RIFF", true);   // data with the permission
     MakeFile(dir.filePath("plain"), 100, elf, false);          // a program without it
+    MakeFile(dir.filePath("Assassin's Creed/ac"), 100, elf, true);
     struct Case {
         QString path;
         bool executable;
@@ -488,6 +489,7 @@ TEST(GamePaths, IsExecutablePath)
         {dir.filePath("movie.avi"), false},
         {dir.filePath("plain"), false},
         {dir.filePath("missing"), false},
+        {dir.filePath("Assassin's Creed/ac"), true},  // the apostrophe is part of the path
         {dir.path(), false},
     };
     for (const Case& c : cases)
