@@ -360,7 +360,9 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
 
     try {
         records::GameLoadOptions go;
-        go.now = st_.StartTime;
+        // The ratings count days up to now, on the clock of the database
+        // link opened while the settings were read.
+        go.now = kirvo::ServerNow();
         go.Check_KolHit = s.Check_KolHit != 0;
         go.Spin_KolHitI = s.Spin_KolHitI;
         st_.Games = records::GameCatalogue();

@@ -583,7 +583,9 @@ void GameWindow::Place(GameTile* t, int game, bool /*checkVideo*/)
         t->video()->Play(g.PutVideo);
     const QString newPic = NewBadgePicture(st_.DataFolder);
     const QString hitPic = HitBadgePicture(st_.DataFolder);
-    const bool showNew = records::ShowsNewBadge(g, s.Check_KolDnNew, s.Spin_KolDnNewI, QFileInfo::exists(newPic), ServerNow());
+    // The NEW badge counts the game's age on the station's own clock.
+    const bool showNew = records::ShowsNewBadge(g, s.Check_KolDnNew, s.Spin_KolDnNewI, QFileInfo::exists(newPic),
+                                                ToDayNumber(QDateTime::currentDateTime()));
     const bool showHit = records::ShowsHitBadge(g, s.Check_KolHit, QFileInfo::exists(hitPic));
     t->SetBadges(showNew, newPic, showHit, hitPic);
     t->show();

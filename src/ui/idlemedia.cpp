@@ -54,7 +54,7 @@ EnlargedPreview::EnlargedPreview(app::Station& station, const records::AListIgri
     const QString newPic = NewBadgePicture(station.DataFolder);
     const QString hitPic = HitBadgePicture(station.DataFolder);
     tile_->SetBadges(records::ShowsNewBadge(game, station.Settings.Check_KolDnNew, station.Settings.Spin_KolDnNewI,
-                                            QFileInfo::exists(newPic), ServerNow()),
+                                            QFileInfo::exists(newPic), ToDayNumber(QDateTime::currentDateTime())),
                      newPic, records::ShowsHitBadge(game, station.Settings.Check_KolHit, QFileInfo::exists(hitPic)),
                      hitPic);
     auto* closeAction = new QAction(QStringLiteral("Close"), this);

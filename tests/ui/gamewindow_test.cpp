@@ -23,10 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace kirvo;
 using namespace kirvo::ui;
@@ -348,6 +352,23 @@ TEST_F(GameWindowTest, StoredRoundingAndCurrencyShowOnTheFirstTiles)
     money::SetMoneyOptions(before);
 }
 
+// The NEW badge counts a game's age on the station's clock, also when the
+// database server's clock (the time stored) is far from it.
+TEST_F(GameWindowTest, NewBadgeAgeIsCountedOnTheStationClock)
+{
+    const double local = ToDayNumber(QDateTime::currentDateTime());
+    SetServerNowSource([local] { return local + 100; });
+    AddGames(2);
+    st.Games.at(0).DT_Dob = local - 1;   // new by the station's clock
+    st.Games.at(1).DT_Dob = local - 30;  // not new (5 days)
+    Build(2, 2, 30);
+    const bool fresh = mode->window().Tile(0)->newBadge()->isVisible();
+    const bool old = mode->window().Tile(1)->newBadge()->isVisible();
+    SetServerNowSource({});
+    EXPECT_TRUE(fresh);
+    EXPECT_FALSE(old);
+}
+
 TEST_F(GameWindowTest, AdvertClosesOnAFiftyOnePixelMove)
 {
     QTemporaryDir ads;
@@ -415,4 +436,57 @@ TEST_F(GameWindowTest, DISABLED_MeasureGrid)
     std::printf("[ figures  ] grid %dx%d, %.1f s: CPU %.1f%% of one core, RSS %ld KiB (peak %ld KiB), %.1f frames/s per tile\n",
                 n, n, elapsed, 100.0 * used / elapsed, rssKb("VmRSS:"), rssKb("VmHWM:"), frames / elapsed / (n * n));
     page->grab().save(ScreenshotFolder() + QStringLiteral("/gamewindow_measure_%1x%1.png").arg(n));
+}
+
+// Run by scripts/measure-gamewindow under Xvfb: the longest stall of the
+// window's event loop while nine 2-second previews loop in a 3 x 3 grid for
+// KIRVO_MEASURE_SECONDS (a 1 ms timer notes the longest gap between its
+// ticks; every loop point of every tile falls in the time measured).
+TEST_F(GameWindowTest, DISABLED_MeasureLoopStall)
+{
+    const int seconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS")
+                            : 20;
+    AddGames(9);
+    Build(3, 3, 20);
+    page->window()->resize(1280, 800);
+    ASSERT_TRUE(AllTilesPlaying(9));
+    WaitUntil([] { return false; }, 1000);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    int over50 = 0;
+    QList<qint64> gaps;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 gap = now - last;
+        last = now;
+        longest = std::max(longest, gap);
+        over50 += gap > 50 ? 1 : 0;
+        if (gap > 20)
+            gaps << gap;
+    });
+    int framesBefore = 0;
+    for (GameTile* t : mode->window().Tiles())
+        framesBefore += t->video()->framesShown();
+    last = clock.elapsed();
+    tick.start();
+    WaitUntil([] { return false; }, seconds * 1000);
+    tick.stop();
+    int frames = -framesBefore;
+    for (GameTile* t : mode->window().Tiles())
+        frames += t->video()->framesShown();
+    std::sort(gaps.begin(), gaps.end(), std::greater<qint64>());
+    QStringList top;
+    for (int i = 0; i < std::min<qsizetype>(8, gaps.size()); ++i)
+        top << QString::number(gaps[i]);
+    std::printf("[ figures  ] 9 looping 2 s previews, %d s: longest UI stall %lld ms, %d stalls over 50 ms "
+                "(longest gaps over 20 ms: %s), %.1f frames/s per tile\n",
+                seconds, static_cast<long long>(longest), over50, qPrintable(top.join(QStringLiteral(", "))),
+                frames / double(seconds) / 9);
+    EXPECT_TRUE(mode->window().Tile(8)->video()->playing());
 }
