@@ -3,17 +3,20 @@
 #include "cashdesk/reportlayout.h"
 #include "cashdesk/reportrender.h"
 #include "cashdesk/reporttemplate.h"
+#include "dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
@@ -40,7 +43,6 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
                    : builtInName == QLatin1String("frxReport_ZakitKassi") ? QStringLiteral("Дизайнер Закрытия Кассы")
                                                                           : builtInName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1400, 900);
 
     editor_ = new QPlainTextEdit(this);
     editor_->setObjectName(QStringLiteral("TemplateText"));
@@ -82,9 +84,17 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
     buttons->addWidget(saveAsButton);
     buttons->addWidget(close);
 
+    // The check's notes scroll rather than push the buttons off the screen.
+    auto* statusArea = new QScrollArea(this);
+    statusArea->setObjectName(QStringLiteral("TemplateStatusArea"));
+    statusArea->setWidget(status_);
+    statusArea->setWidgetResizable(true);
+    statusArea->setFrameShape(QFrame::NoFrame);
+    statusArea->setMaximumHeight(110);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
-    layout->addWidget(status_);
+    layout->addWidget(statusArea);
     layout->addLayout(buttons);
 
     timer_ = new QTimer(this);
@@ -110,6 +120,39 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
     else
         text = QString::fromUtf8(BuiltInReportTemplate(builtInName_));
     setTemplateText(text);
+    savedText_ = templateText();
+
+    // As large as suits the work, within the screen (a 1280 x 800 station
+    // included); the splitter and the scroll areas give way.
+    QSize size(1400, 900);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(size);
+}
+
+bool ReportDesigner::modified() const
+{
+    return templateText() != savedText_;
+}
+
+void ReportDesigner::done(int result)
+{
+    if (modified()) {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        QStringLiteral("Шаблон изменён и не сохранён. Сохранить изменения?"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("AskSaveTemplate"));
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = RunMessageBox(box);
+        if (answer == QMessageBox::Save) {
+            save();
+            if (modified())  // not saved (refused, cancelled or failed)
+                return;
+        } else if (answer != QMessageBox::Discard) {
+            return;
+        }
+    }
+    QDialog::done(result);
 }
 
 QString ReportDesigner::templatePath() const
@@ -177,10 +220,12 @@ void ReportDesigner::updatePreview()
     if (!layouter.layoutPages(1) && layouter.readyPages() == 0) {
         status_->setText(status_->text() + QLatin1Char('\n') + layouter.error());
         image_ = QImage();
+        previewText_.clear();
         preview_->clear();
         return;
     }
     image_ = RenderPageImage(layouter.result(), 0, 1.0);
+    previewText_ = PageText(layouter.result(), 0);
     preview_->setPixmap(QPixmap::fromImage(image_));
     preview_->adjustSize();
 }
@@ -203,6 +248,7 @@ bool ReportDesigner::saveTo(const QString& path, QString* error)
     }
     const QFileInfo info(path);
     setting_ = QDir(info.absolutePath()) == QDir(dataFolder_) ? info.fileName() : info.absoluteFilePath();
+    savedText_ = templateText();
     return true;
 }
 

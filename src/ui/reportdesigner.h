@@ -33,14 +33,22 @@ public:
     // correct" followed by the notes of the check. True when it reads.
     bool checkNow();
     QString status() const;
-    // The preview's first page as drawn now.
+    // The preview's first page as drawn now, and its texts (one per line).
     QImage previewImage() const;
+    QString previewText() const { return previewText_; }
     // Writes the text to `path` (temporary file and rename); refuses a text
     // that does not read. The setting becomes the bare name for a file in
     // the data folder, else the full path.
     bool saveTo(const QString& path, QString* error = nullptr);
     QString savedSetting() const { return setting_; }
     QString templatePath() const;
+    // The text differs from the one loaded or last saved.
+    bool modified() const;
+
+protected:
+    // Closing (the button, Esc, the window's frame) with unsaved edits asks
+    // first: save, close without saving, or stay.
+    void done(int result) override;
 
 private:
     void save();
@@ -57,6 +65,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QTimer* timer_ = nullptr;
     QImage image_;
+    QString savedText_;
+    QString previewText_;
 };
 
 } // namespace kirvo::ui

@@ -2,6 +2,11 @@
 #include "reportdesigner.h"
 #include "reportprinter.h"
 
+#include "cashdesk/reportreceipt.h"
+#include "cashdesk/reporttemplate.h"
+#include "records/datetime.h"
+#include "records/history.h"
+
 #include "app/staffeditor.h"
 
 #include "app/establishments.h"
@@ -1277,8 +1282,17 @@ void SettingsPages::Connect()
         auto* e = tabs_->findChild<QLineEdit*>(QString::fromLatin1(edit));
         if (!e)
             return;
-        ReportDesigner d(cashdesk::Report(), e->text(), station_.DataFolder, QString::fromLatin1(builtIn),
-                         tabs_->window());
+        // The receipt designer previews a sample order with the station's
+        // settings, so its check knows the receipt's variables and lines.
+        cashdesk::Report sample;
+        const records::AListOplIIgri order = cashdesk::SampleReceiptOrder(ServerNow());
+        cashdesk::ReceiptDataSet lines(order);
+        if (QLatin1String(builtIn) == QLatin1String(cashdesk::kReceiptReport)) {
+            cashdesk::LoadBuiltInReport(QString::fromLatin1(builtIn), sample);
+            cashdesk::SetReceiptVariables(sample, order, station_.Settings);
+            sample.setDataSet(QString::fromLatin1(cashdesk::kReceiptDataSet), &lines);
+        }
+        ReportDesigner d(sample, e->text(), station_.DataFolder, QString::fromLatin1(builtIn), tabs_->window());
         d.exec();
         if (!d.savedSetting().isEmpty() && d.savedSetting() != e->text())
             e->setText(d.savedSetting());

@@ -4,11 +4,25 @@
 #include "cashdesk/reporttemplate.h"
 #include "i18n/texts.h"
 #include "records/games.h"
+#include "records/actionlog.h"
 #include "records/settings.h"
+#include "app/settingsapply.h"
+#include "app/station.h"
+#include "cashdesk/test_printer.h"
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "settingspages.h"
 #include "reportdesigner.h"
 #include "reportpreview.h"
+#include "reportprinter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -45,6 +59,54 @@ void Screenshot(QWidget& w, const char* name)
         w.grab().save(QDir(folder).filePath(QLatin1String(name)));
     }
 }
+
+// Answers the modal dialogs that open while it lives: a print dialog is
+// put on `printer` (when given) and accepted or cancelled; a message box is
+// noted and closed.
+class DialogAnswerer {
+public:
+    DialogAnswerer(bool accept, const QString& printer = QString()) : accept_(accept), printer_(printer)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(50);
+    }
+    QStringList messages;
+    QStringList printDialogPrinters;  // the printers each print dialog offered
+    QString error;
+
+private:
+    void answer()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            messages << box->text();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QPrintDialog*>(w)) {
+            QComboBox* list = nullptr;
+            for (QComboBox* c : dialog->findChildren<QComboBox*>())
+                if (c->findText(qEnvironmentVariable("KIRVO_TEST_PRINTER")) >= 0)
+                    list = c;
+            QStringList names;
+            if (list)
+                for (int i = 0; i < list->count(); ++i)
+                    names << list->itemText(i);
+            printDialogPrinters << names.join(", ");
+            if (!printer_.isEmpty()) {
+                if (!list || list->findText(printer_) < 0)
+                    error = QStringLiteral("the print dialog does not offer ") + printer_;
+                else
+                    list->setCurrentIndex(list->findText(printer_));
+            }
+            if (accept_)
+                dialog->accept();
+            else
+                dialog->reject();
+        }
+    }
+    bool accept_;
+    QString printer_;
+    QTimer timer_;
+};
 
 class ReportWindows : public ::testing::Test {
 protected:
@@ -154,4 +216,242 @@ TEST_F(ReportWindows, DesignerShowsTheErrorOfABrokenTemplateAndSavesAGoodOne)
     // A designer opened on that setting starts with the file's text.
     ReportDesigner again(receipt, "chek.xml", data.path(), "frxReport_Chek");
     EXPECT_TRUE(again.templateText().contains("Итого  [summa3]"));
+}
+
+// "Печать" in the preview goes through the print dialog to a real CUPS
+// queue: the games list, A4 across, comes out whole on every sheet whatever
+// paper the dialog shows; a queue that refuses the job is reported with the
+// queue's reason.
+TEST_F(ReportWindows, PrintFromThePreviewKeepsThePagesAcrossAndReportsARefusingQueue)
+{
+    using namespace kirvo::test;
+    const TestPrinters& printers = CupsTestPrinters();
+    ASSERT_TRUE(printers.error.isEmpty()) << printers.error.toStdString();
+    records::GameCatalogue games = Games(70);
+    Report r;
+    GamesListDataSet data(games);
+    PrepareGamesListReport(r, data, records::Settings{}, 45000);
+    ReportPreview preview(r);
+    ASSERT_TRUE(preview.finishLayout());
+    const int pages = preview.pageCount();
+    ASSERT_GE(pages, 2);
+    ASSERT_GT(preview.prepared().pages[0].size.width(), preview.prepared().pages[0].size.height());
+    EXPECT_TRUE(preview.notice().isEmpty());
+
+    {
+        DialogAnswerer answer(true, printers.queue);
+        preview.printWithDialog();
+        ASSERT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
+        EXPECT_TRUE(answer.messages.isEmpty()) << answer.messages.join("; ").toStdString();
+    }
+    ASSERT_GT(preview.lastJob(), 0);
+    const QString file = WaitForJobPdf(printers.out, preview.lastJob());
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(PdfPageSizes(file).size(), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_GT(InkReach(file, page).first, 0.85) << "page " << page << " is cut";
+
+    {
+        DialogAnswerer answer(true, printers.refusing);
+        preview.printWithDialog();
+        ASSERT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
+        ASSERT_EQ(answer.messages.size(), 1);
+        EXPECT_TRUE(answer.messages[0].contains("not accepting jobs")) << answer.messages[0].toStdString();
+    }
+    EXPECT_EQ(preview.lastJob(), 0);
+    EXPECT_TRUE(preview.notice().contains("not accepting jobs")) << preview.notice().toStdString();
+
+    // Cancelled: nothing is printed and nothing is said.
+    DialogAnswerer cancel(false);
+    preview.printWithDialog();
+    EXPECT_TRUE(cancel.messages.isEmpty());
+}
+
+// Choosing the report or receipt printer: the dialog's printer when
+// confirmed; the name given (cut to the setting's 250 characters), or the
+// default printer for none, when cancelled.
+TEST_F(ReportWindows, ChoosePrinterStoresTheChoiceOrKeepsTheGivenName)
+{
+    using namespace kirvo::test;
+    const TestPrinters& printers = CupsTestPrinters();
+    ASSERT_TRUE(printers.error.isEmpty()) << printers.error.toStdString();
+    const QString longName = QString(300, QChar('P'));
+    struct Case {
+        QString given;
+        bool accept;
+        QString pick;
+        QString result;
+    } cases[] = {
+        {printers.queue, true, printers.refusing, printers.refusing},
+        {printers.refusing, true, QString(), printers.refusing},  // opens on the named printer
+        {QStringLiteral("Gone"), false, QString(), QStringLiteral("Gone")},
+        {longName, false, QString(), longName.left(250)},
+        {QString(), false, QString(), printers.queue},  // the default printer of the test server
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.left(40).toStdString());
+        DialogAnswerer answer(c.accept, c.pick);
+        EXPECT_EQ(ChoosePrinter(c.given, nullptr), c.result);
+        EXPECT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
+        EXPECT_EQ(answer.printDialogPrinters.size(), 1);
+    }
+    // The same rule without a dialog.
+    EXPECT_EQ(ChosenPrinterSetting("A", true, "B", "D"), "B");
+    EXPECT_EQ(ChosenPrinterSetting("A", false, "B", "D"), "A");
+    EXPECT_EQ(ChosenPrinterSetting("", false, "B", "D"), "D");
+    EXPECT_EQ(ChosenPrinterSetting("", true, longName, "D"), longName.left(250));
+}
+
+// The station program loads the template files its settings name when it
+// starts and when the settings are applied: a file that exists but does not
+// read is named with its error, the setting cleared, the built-in layout
+// used.
+TEST(ReportTemplatesOfTheStation, AFileThatDoesNotReadIsClearedAtStartAndOnApply)
+{
+    QTemporaryDir dir;
+    ResetTextState();
+    QStringList boxes;
+    SetMessageBoxRunner([&](QMessageBox& box) {
+        boxes << box.text();
+        return int(QMessageBox::Ok);
+    });
+    QFile bad(dir.filePath("chek.xml"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<report><page><band type=\"title\"><text x=\"-\"/></band></page></report>");
+    bad.close();
+    QFile good(dir.filePath("good.xml"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(BuiltInReportTemplate("frxReport_Chek"));
+    good.close();
+
+    records::Settings stored;
+    stored.Check_IspFonMuzk = 0;
+    stored.EditF_Chek = "chek.xml";
+    records::SettingsEnv env;
+    env.dataFolder = dir.path();
+    ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
+
+    {
+        auto owned = std::make_unique<TAForm1>();
+        TAForm1& window = *owned;
+        StartOptions o;
+        o.dataFolder = dir.path();
+        o.yazikPath = "/nonexistent/yazik.txt";
+        o.interactive = false;
+        ASSERT_TRUE(window.Start(o));
+        EXPECT_EQ(window.station().Settings.EditF_Chek, QString());
+        EXPECT_EQ(TemplateFileInUse("frxReport_Chek"), QString());
+        ASSERT_EQ(boxes.filter("chek.xml").size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes.filter("chek.xml")[0].contains("line 1, column")) << boxes.join("\n").toStdString();
+
+        // Applying: the good file is taken and in use; the bad one again
+        // cleared with the message.
+        records::Settings& s = window.station().Settings;
+        s.Edit_Name_Zavd = "Клуб Север";
+        s.Edit_Adr_Zavd = "ул. Ленина, 1";
+        records::Settings page = s;
+        page.EditF_Chek = "good.xml";
+        boxes.clear();
+        app::ApplySettingsPage(s, page, s.CheckBox_VestiLog != 0, window.settingsPages()->Env());
+        EXPECT_EQ(s.EditF_Chek, "good.xml");
+        EXPECT_EQ(TemplateFileInUse("frxReport_Chek"), good.fileName());
+        EXPECT_TRUE(boxes.filter("good.xml").isEmpty());
+        page = s;
+        page.EditF_Chek = "chek.xml";
+        app::ApplySettingsPage(s, page, s.CheckBox_VestiLog != 0, window.settingsPages()->Env());
+        EXPECT_EQ(s.EditF_Chek, QString());
+        EXPECT_EQ(TemplateFileInUse("frxReport_Chek"), QString());
+        EXPECT_EQ(boxes.filter("chek.xml").size(), 1) << boxes.join("\n").toStdString();
+    }
+    SetMessageBoxRunner({});
+    records::SetActionLogConfig({});
+    ResetTextState();
+}
+
+// "Дизайнер Чека" on the receipt settings page: the designer previews a
+// sample order (the receipt's variables and two order lines), so its check
+// warns only about names that exist nowhere; it fits a 1280 x 800 station
+// and asks before closing with unsaved edits.
+TEST(ReceiptDesignerFromTheSettings, PreviewsASampleOrderWarnsOnlyOfUnknownNamesFitsAndAsksBeforeClosing)
+{
+    QTemporaryDir dir;
+    ResetTextState();
+    SetCurrentTextTable(BuiltInTable(0));
+    app::Station station;
+    station.DataFolder = dir.path();
+    station.Settings.Edit_Name_Zavd = "Клуб Север";
+    station.Settings.CheckBox_IspSposOpl = 1;
+    station.Settings.CheckBox_PoslNadpB = 1;
+    station.Settings.Edit_PoslNadp = "Приходите ещё";
+    RecordingDialogs dialogs;
+    station.dialogs = &dialogs;
+    QTabWidget tabs;
+    for (const char* name : {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri", "TabSheet_NDK",
+                             "TabSheet_NAdm", "TabSheet_NBD"}) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        tabs.addTab(w, name);
+    }
+    SettingsPages pages(&tabs, station);
+    pages.Env().updateLogConfig = [](const records::Settings&) {};
+
+    QStringList asked;
+    int answer = QMessageBox::Cancel;
+    SetMessageBoxRunner([&](QMessageBox& box) {
+        asked << box.text();
+        return answer;
+    });
+    QString status, statusWithUnknown, text;
+    bool previewDrawn = false, openAfterCancel = false, closedAfterDiscard = false;
+    QSize size, screen, minimum;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<ReportDesigner*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        poll.stop();
+        status = d->status();
+        text = d->previewText();
+        previewDrawn = !d->previewImage().isNull();
+        size = d->frameGeometry().size();
+        screen = d->screen()->availableGeometry().size();
+        minimum = d->minimumSizeHint();
+        QString edited = d->templateText();
+        edited.replace("Сумма  [summa3]", "Сумма  [summa3] [Skidka_Itogo]");
+        d->setTemplateText(edited);
+        d->checkNow();
+        statusWithUnknown = d->status();
+        answer = QMessageBox::Cancel;
+        d->reject();
+        openAfterCancel = d->isVisible();
+        answer = QMessageBox::Discard;
+        d->reject();
+        closedAfterDiscard = !d->isVisible();
+    });
+    poll.start(20);
+    auto* button = tabs.findChild<QPushButton*>("Button_Disin_Chek");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    SetMessageBoxRunner({});
+
+    EXPECT_EQ(status, "Шаблон без ошибок.");
+    EXPECT_TRUE(previewDrawn);
+    for (const char* shown : {"Клуб Север", "Гонки VR", "Квест", "300.00", "Наличные  400.00",
+                              "Сдача  50.00", "Дисконтная карта:  000123", "Приходите ещё"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    const QStringList notes = statusWithUnknown.split('\n').mid(1);
+    ASSERT_EQ(notes.size(), 1) << statusWithUnknown.toStdString();
+    EXPECT_TRUE(notes[0].contains("\"Skidka_Itogo\" is not set")) << notes[0].toStdString();
+
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_TRUE(closedAfterDiscard);
+    EXPECT_TRUE(dir.isValid());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}).isEmpty());  // nothing saved
+    // Within the screen it opens on, and small enough for 1280 x 800.
+    EXPECT_LE(size.width(), screen.width());
+    EXPECT_LE(size.height(), screen.height());
+    EXPECT_LE(minimum.width(), 1240);
+    EXPECT_LE(minimum.height(), 740);
+    ResetTextState();
 }
