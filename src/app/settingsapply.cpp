@@ -144,7 +144,9 @@ bool FolderExists(const ApplyEnv& env, const QString& folder)
 {
     if (folder.trimmed().isEmpty())
         return false;
-    return env.folderExists ? env.folderExists(folder) : QDir(folder).exists();
+    // A folder stored without a path is one of the data folder.
+    const QString resolved = records::ResolveFileSetting(folder, env.dataFolder);
+    return env.folderExists ? env.folderExists(resolved) : QDir(resolved).exists();
 }
 
 void Log(const ApplyEnv& env, int action)

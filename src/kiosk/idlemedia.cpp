@@ -1,11 +1,17 @@
 #include "idlemedia.h"
 
 #include "gamegrid.h"
+#include "records/settings.h"
 
 #include <QDir>
 #include <cstdlib>
 
 namespace kirvo::kiosk {
+
+QString MediaFolder(const QString& setting, const QString& dataFolder)
+{
+    return records::ResolveFileSetting(setting, dataFolder);
+}
 
 namespace {
 

@@ -16,6 +16,11 @@ QString NthFile(const QString& folder, const QString& mask, int index);
 // the folder has none.
 QString RandomFile(const QString& folder, const QString& mask);
 
+// The folder a music or advertising folder setting names: a setting
+// without a folder part is a folder of the data folder (as file settings
+// are), never of the process's current folder; empty stays empty.
+QString MediaFolder(const QString& setting, const QString& dataFolder);
+
 // The advertising window closes when the mouse moved more than 50 pixels
 // away from where it was on either axis.
 bool AdvertMouseMovedAway(QPoint start, QPoint now);

@@ -165,7 +165,8 @@ void PostProcess(Settings& s, const SettingsEnv& env)
     ResolveTemplate(s.EditF_Chek, env.dataFolder, env.useReceiptTemplate);
     ResolveTemplate(s.EditF_ZK, env.dataFolder, env.useDayClosingTemplate);
 
-    if (!s.Edit_PapFonMuzk.isEmpty() && !QFileInfo(s.Edit_PapFonMuzk).isDir())
+    // A folder stored without a path is one of the data folder.
+    if (!s.Edit_PapFonMuzk.isEmpty() && !QFileInfo(ResolveFileSetting(s.Edit_PapFonMuzk, env.dataFolder)).isDir())
         s.Check_IspFonMuzk = 0;
 
     if (s.CheckBox_NNomChetaB)

@@ -131,7 +131,7 @@ IdleAdvert::IdleAdvert(app::Station& station, QWidget* parent)
 bool IdleAdvert::PlayRandomAdvert()
 {
     records::Settings& s = st_.Settings;
-    const QString file = kiosk::RandomFile(s.Edit_ZapReklVideoS, QStringLiteral("*.avi"));
+    const QString file = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_ZapReklVideoS, st_.DataFolder), QStringLiteral("*.avi"));
     if (file.isEmpty()) {
         s.Check_ZapReklVideo = 0;
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
@@ -194,7 +194,8 @@ IdleMedia::~IdleMedia()
 void IdleMedia::StartMusic()
 {
     records::Settings& s = st_.Settings;
-    if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty() && QFileInfo(s.Edit_PapFonMuzk).isDir())
+    if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty()
+        && QFileInfo(kiosk::MediaFolder(s.Edit_PapFonMuzk, st_.DataFolder)).isDir())
         PlayRandomMusic();
     else
         s.Check_IspFonMuzk = 0;
@@ -210,7 +211,7 @@ void IdleMedia::StopMusic()
 bool IdleMedia::PlayRandomMusic()
 {
     records::Settings& s = st_.Settings;
-    const QString file = kiosk::RandomFile(s.Edit_PapFonMuzk, QStringLiteral("*.mp3"));
+    const QString file = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_PapFonMuzk, st_.DataFolder), QStringLiteral("*.mp3"));
     if (file.isEmpty()) {
         s.Check_IspFonMuzk = 0;
         return false;
@@ -247,7 +248,7 @@ IdleAdvert* IdleMedia::ShowIdleAdvert()
     if (advert_)
         return advert_;
     records::Settings& s = st_.Settings;
-    if (kiosk::CountFiles(s.Edit_ZapReklVideoS, QStringLiteral("*.avi")) == 0) {
+    if (kiosk::CountFiles(kiosk::MediaFolder(s.Edit_ZapReklVideoS, st_.DataFolder), QStringLiteral("*.avi")) == 0) {
         s.Check_ZapReklVideo = 0;
         return nullptr;
     }

@@ -967,8 +967,11 @@ void TAForm1::RefreshModeButtons()
     const records::Settings& s = station_.Settings;
     const QList<QAction*> acts = toolBar1_->actions();
     const bool locked = s.CheckBox_ZaprRabProg && s.DbMode != 2;
+    if (!locked)
+        lockedAfterApply_ = false;
     acts[0]->setEnabled(!locked);
     acts[1]->setEnabled(!locked);
+    acts[2]->setEnabled(!(locked && lockedAfterApply_));
     switch (WorkMode()) {
     case app::kModeGameWindow:
         SelectModeButton(0);
@@ -1030,7 +1033,8 @@ void TAForm1::EnterGameWindow()
     ComputeGameLayout();
     // 4. Background music only from an existing folder.
     StopBackgroundMusic();
-    if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty() && QFileInfo(s.Edit_PapFonMuzk).isDir())
+    if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty()
+        && QFileInfo(records::ResolveFileSetting(s.Edit_PapFonMuzk, station_.DataFolder)).isDir())
         StartBackgroundMusic();
     else
         s.Check_IspFonMuzk = 0;
@@ -1064,11 +1068,11 @@ bool TAForm1::AskModePassword(app::Guarded which)
     return access_->PassModeGuard(which);
 }
 
-bool TAForm1::EnterCashDesk()
+bool TAForm1::EnterCashDesk(bool askPassword)
 {
     records::Settings& s = station_.Settings;
     // 1.
-    if (!AskModePassword(app::Guarded::CashDesk)) {
+    if (askPassword && !AskModePassword(app::Guarded::CashDesk)) {
         RefreshModeButtons();
         return false;
     }
@@ -1297,15 +1301,20 @@ void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)
             items[5]->setVisible(r.logMenuItem);
     }
     UpdateTitle();
+    lockedAfterApply_ = r.workLocked;
     RefreshModeButtons();
     if (r.languageChanged) {
         const QString t = GetTextN(135);
         statusPanel1_->setText(t.isEmpty() ? QStringLiteral("Настройки") : t);
         settingsTabs_->widget(0)->update();
     }
-    // Without the server the work stays in the cash desk.
-    if (r.workLocked && s.WorkMode != app::kModeCashDesk)
-        EnterCashDesk();
+    // Without the server the work stays in the cash desk, which opens
+    // without its password (every mode button is locked).
+    if (r.workLocked && pages_->currentIndex() != kPageCashDesk) {
+        EnterCashDesk(false);
+        return;
+    }
+    BeepIfSound(s);
 }
 
 void TAForm1::closeEvent(QCloseEvent* e)

@@ -110,7 +110,10 @@ public:
     // ---- work modes ----
     int WorkMode() const { return station_.Settings.WorkMode; }
     void EnterGameWindow();
-    bool EnterCashDesk();
+    // `askPassword` false: the cash desk is forced (settings applied with
+    // "Запретить работу в программе, если нет связи с сервером" and no
+    // server), so no password is asked.
+    bool EnterCashDesk(bool askPassword = true);
     bool EnterSettings();
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -172,7 +175,11 @@ private:
     QTimer* AddTimer(const char* name, int interval, bool running, bool singleShot = false);
 
     void ApplyLoadedSettings();
+public:
+    // What applying the settings puts into effect in the window.
     void PutAppliedIntoEffect(const app::ApplyResult& r);
+
+private:
     void StoreListLayouts();
     void FirstShow();
     void ShutDown();
@@ -253,6 +260,9 @@ private:
     bool started_ = false;
     bool shutDown_ = false;
     bool endRequested_ = false;
+    // Applying the settings without the required server locked all three
+    // mode buttons (at start only the first two are).
+    bool lockedAfterApply_ = false;
     int tickCount_ = 0;
     int inputLayout_ = 0;
     int alertDisplayTime_ = 0;

@@ -3,6 +3,7 @@
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
+#include "records/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -334,4 +335,29 @@ TEST_F(ApplyTest, RoundingTakesEffectAtOnce)
     EXPECT_FALSE(money::CurrentMoneyOptions().CheckBox_Dob_DE);
     page.RadioBox_Okrug = 1;
     Apply();
+}
+
+// Music and advert folders stored without a path are folders of the data
+// folder, wherever the program was started from.
+TEST_F(ApplyTest, MediaFoldersWithoutAPathAreInTheDataFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("music")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("adverts")));
+    page.Check_IspFonMuzk = 1;
+    page.Edit_PapFonMuzk = QStringLiteral("music");
+    page.Check_ZapReklVideo = 1;
+    page.Edit_ZapReklVideoS = QStringLiteral("adverts");
+    ASSERT_NE(QDir::currentPath(), dir.path());
+    ASSERT_TRUE(Apply().applied);
+    EXPECT_EQ(stored.Check_IspFonMuzk, 1);
+    EXPECT_EQ(stored.Check_ZapReklVideo, 1);
+
+    // Loading keeps the music on as well.
+    records::SettingsEnv senv;
+    senv.dataFolder = dir.path();
+    ASSERT_TRUE(records::SaveSettings(stored, senv, false, false));
+    Settings back;
+    ASSERT_EQ(records::LoadSettings(back, senv).state, records::SettingsFileState::Read);
+    EXPECT_EQ(back.Check_IspFonMuzk, 1);
+    EXPECT_EQ(records::ResolveFileSetting(back.Edit_PapFonMuzk, dir.path()), dir.filePath(QStringLiteral("music")));
 }

@@ -1,0 +1,115 @@
+// What applying the settings puts into effect in the main window: the sound
+// after «Применить», and the cash desk forced with every mode button locked
+// when the required server is missing.
+#include "app/settingsapply.h"
+#include "dialogs.h"
+#include "i18n/texts.h"
+#include "mainwindow.h"
+#include "records/actionlog.h"
+#include "records/settings.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace kirvo;
+using namespace kirvo::ui;
+
+namespace {
+
+class ShellApply : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetTextState();
+        SetMessageBoxRunner([](QMessageBox&) { return int(QMessageBox::Ok); });
+        SetSoundPlayer([this](SystemSound) { ++sounds; });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageBoxRunner({});
+        SetSoundPlayer({});
+        records::SetActionLogConfig({});
+        ResetTextState();
+    }
+    void Start(records::Settings stored)
+    {
+        records::SettingsEnv env;
+        env.dataFolder = dir.path();
+        ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
+        window = std::make_unique<TAForm1>();
+        window->passwordGuard = [this](app::Guarded) {
+            ++passwords;
+            return true;
+        };
+        window->fillSettingsPage = [] {};
+        StartOptions o;
+        o.dataFolder = dir.path();
+        o.yazikPath = QStringLiteral("/nonexistent/yazik.txt");
+        o.interactive = false;
+        ASSERT_TRUE(window->Start(o));
+    }
+    QList<QAction*> ModeButtons()
+    {
+        return window->findChild<QToolBar*>(QStringLiteral("ToolBarEx1"))->actions();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TAForm1> window;
+    int sounds = 0;
+    int passwords = 0;
+};
+
+} // namespace
+
+TEST_F(ShellApply, AppliedSettingsSoundWhenSoundsAreOn)
+{
+    records::Settings s;
+    s.WorkMode = app::kModeSettings;
+    s.IspolZvuk = 1;
+    Start(s);
+    const int before = sounds;
+    app::ApplyResult r;
+    r.applied = true;
+    window->PutAppliedIntoEffect(r);
+    EXPECT_EQ(sounds, before + 1);
+}
+
+TEST_F(ShellApply, MissingServerForcesTheCashDeskAndLocksEveryModeButton)
+{
+    records::Settings s;
+    s.WorkMode = app::kModeSettings;
+    s.CheckBox_PokPriv = 0;  // no welcome page first
+    Start(s);
+    ASSERT_EQ(window->PageControl1()->currentIndex(), kPageSettings);
+    // What applying leaves with the option on and no server.
+    records::Settings& st = window->station().Settings;
+    st.CheckBox_ZaprRabProg = 1;
+    st.DbMode = 0;
+    st.WorkMode = app::kModeCashDesk;
+    app::ApplyResult r;
+    r.applied = true;
+    r.workLocked = true;
+    const int asked = passwords;
+    window->PutAppliedIntoEffect(r);
+    EXPECT_EQ(window->PageControl1()->currentIndex(), kPageCashDesk);
+    EXPECT_EQ(window->WorkMode(), app::kModeCashDesk);
+    EXPECT_EQ(passwords, asked) << "the cash desk is forced, not asked for";
+    const QList<QAction*> acts = ModeButtons();
+    ASSERT_GE(acts.size(), 3);
+    EXPECT_FALSE(acts[0]->isEnabled());
+    EXPECT_FALSE(acts[1]->isEnabled());
+    EXPECT_FALSE(acts[2]->isEnabled());
+
+    // With the server back (or the option off) the buttons come back.
+    st.CheckBox_ZaprRabProg = 0;
+    app::ApplyResult ok;
+    ok.applied = true;
+    window->PutAppliedIntoEffect(ok);
+    EXPECT_TRUE(acts[2]->isEnabled());
+    EXPECT_TRUE(acts[0]->isEnabled());
+}
