@@ -84,8 +84,13 @@ QPushButton* ActionMenuDialog::Button(const char* objectName) const
 
 void ActionMenuDialog::Choose(app::MenuChoice c)
 {
-    if (c == app::MenuChoice::SwitchOff && !dialogs_.AskYesNo(TextOr(1363, "Вы уверены, что хотите выключить аттракцион?")))
+    // Every button closes the menu; the switch-off asks first, and a "No"
+    // closes it without a choice.
+    if (c == app::MenuChoice::SwitchOff && !dialogs_.AskYesNo(TextOr(1363, "Вы уверены, что хотите выключить аттракцион?"))) {
+        choice_ = app::MenuChoice::None;
+        reject();
         return;
+    }
     choice_ = c;
     accept();
 }

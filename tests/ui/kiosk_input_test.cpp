@@ -219,7 +219,9 @@ TEST_F(InputWindows, ActionMenuHidesButtonsAndAsksBeforeSwitchingOff)
         menu.Button("ButtonLabel_Vikl_PC")->click();
         EXPECT_EQ(no.asked, QStringList{QStringLiteral("Вы уверены, что хотите выключить аттракцион?")});
         EXPECT_EQ(menu.choice(), app::MenuChoice::None);
-        EXPECT_TRUE(menu.isVisible());
+        // "No" closes the menu too, without a choice.
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(menu.result(), QDialog::Rejected);
     }
     {
         ActionMenuDialog menu(nullptr, s(), yes);
