@@ -29,20 +29,39 @@ struct LanguageInfo {
     const char* name;      // line 0 of the table (UTF-8)
     const char* frc;       // report-designer language file, nullptr: none
     bool russianDialogKit; // dialog-kit string set
+    // Qt's own translation of its standard dialogs ("" for Qt's English):
+    // the language itself where Qt is translated into it, else the language
+    // of the dialog-kit set.
+    const char* qt;
+    // Words the text table does not hold (UTF-8): the US English layout of
+    // the on-screen keyboard, and the five skins.
+    const char* englishLayout;
+    std::array<const char*, kSkinCount> skins;
 };
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
-    {"rus", "Russian ( Русский )", "Russian.frc", true},
-    {"eng", "English ( Английский )", "English.frc", false},
-    {"bel", "Belarussian ( Беларускi )", "Russian.frc", true},
-    {"mongol", "Mongolian ( Монгол хэл )", "English.frc", false},
-    {"pl", "Polska ( Polski )", "Polish.frc", false},
-    {"uzb", "Uzbek ( Ўзбекча )", "Russian.frc", true},
-    {"ukr", "Ukraine ( Український )", "Ukrainian.frc", false},
-    {"bg", "Български ( Bulgarian )", "Bulgarian.frc", false},
-    {"kz", "Kazakh ( Қазақ )", "Russian.frc", true},
-    {"az", "Azerbaijani ( Azərbaycanca )", nullptr, false},
-    {"ge", "Georgian ( ქართული )", nullptr, false},
+    {"rus", "Russian ( Русский )", "Russian.frc", true, "ru", "Английская",
+     {"Стандартный", "Тёмный", "Синий", "Зелёный", "Графит"}},
+    {"eng", "English ( Английский )", "English.frc", false, "", "English",
+     {"Standard", "Dark", "Blue", "Green", "Graphite"}},
+    {"bel", "Belarussian ( Беларускi )", "Russian.frc", true, "ru", "Англійская",
+     {"Стандартны", "Цёмны", "Сіні", "Зялёны", "Графіт"}},
+    {"mongol", "Mongolian ( Монгол хэл )", "English.frc", false, "", "Англи",
+     {"Стандарт", "Бараан", "Цэнхэр", "Ногоон", "Бал чулуу"}},
+    {"pl", "Polska ( Polski )", "Polish.frc", false, "pl", "Angielska",
+     {"Standardowy", "Ciemny", "Niebieski", "Zielony", "Grafitowy"}},
+    {"uzb", "Uzbek ( Ўзбекча )", "Russian.frc", true, "ru", "Инглизча",
+     {"Стандарт", "Тўқ", "Кўк", "Яшил", "Графит"}},
+    {"ukr", "Ukraine ( Український )", "Ukrainian.frc", false, "uk", "Англійська",
+     {"Стандартний", "Темний", "Синій", "Зелений", "Графіт"}},
+    {"bg", "Български ( Bulgarian )", "Bulgarian.frc", false, "bg", "Английска",
+     {"Стандартен", "Тъмен", "Син", "Зелен", "Графит"}},
+    {"kz", "Kazakh ( Қазақ )", "Russian.frc", true, "ru", "Ағылшынша",
+     {"Стандартты", "Күңгірт", "Көк", "Жасыл", "Графит"}},
+    {"az", "Azerbaijani ( Azərbaycanca )", nullptr, false, "", "İngiliscə",
+     {"Standart", "Tünd", "Mavi", "Yaşıl", "Qrafit"}},
+    {"ge", "Georgian ( ქართული )", nullptr, false, "", "ინგლისური",
+     {"სტანდარტული", "მუქი", "ლურჯი", "მწვანე", "გრაფიტი"}},
 }};
 
 bool ValidIndex(int index)
@@ -55,6 +74,7 @@ struct TextState {
     DerivedTexts derived;
     QString reportLanguageFile;
     DialogKitStrings dialogKit;
+    int interfaceLanguage = 0;  // the index of the last build from a built-in table
 };
 
 DerivedTexts RussianDerivedTexts()
@@ -464,6 +484,7 @@ BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QStri
         if (!frc.isEmpty())
             s.reportLanguageFile = frc;
         s.dialogKit = DialogKitFor(languageIndex);
+        s.interfaceLanguage = languageIndex;
     }
 
     result.captionPass = true;
@@ -486,6 +507,28 @@ QString CurrentReportDesignerLanguageFile()
 DialogKitStrings CurrentDialogKit()
 {
     return state().dialogKit;
+}
+
+int CurrentInterfaceLanguage()
+{
+    return state().interfaceLanguage;
+}
+
+QString QtTranslationName(int index)
+{
+    return ValidIndex(index) ? QString::fromLatin1(kLanguages[index].qt) : QString();
+}
+
+QString EnglishLayoutCaption(int index)
+{
+    return QString::fromUtf8(kLanguages[ValidIndex(index) ? index : 0].englishLayout);
+}
+
+QString SkinName(int index, int skin)
+{
+    if (skin < 0 || skin >= kSkinCount)
+        return {};
+    return QString::fromUtf8(kLanguages[ValidIndex(index) ? index : 0].skins[size_t(skin)]);
 }
 
 void ResetTextState()

@@ -174,6 +174,19 @@ BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QStri
 QString CurrentReportDesignerLanguageFile();
 DialogKitStrings CurrentDialogKit();
 
+// The language index of the last build that used a built-in table (a
+// language file keeps the one before it): the language of the program's own
+// words that the table does not hold, and of Qt's standard dialogs.
+int CurrentInterfaceLanguage();
+// The name of Qt's translation for the standard dialogs of a language
+// ("ru" for the file qt_ru.qm); empty for Qt's own English.
+QString QtTranslationName(int index);
+// "Английская" of the on-screen keyboard in a language.
+QString EnglishLayoutCaption(int index);
+// The names of the skins the skin choice offers, in a language.
+inline constexpr int kSkinCount = 5;
+QString SkinName(int index, int skin);
+
 // Back to the state before any build (tests).
 void ResetTextState();
 

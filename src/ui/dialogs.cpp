@@ -5,8 +5,21 @@
 #include "records/settings.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace kirvo::ui {
 
@@ -109,6 +122,104 @@ bool WindowDialogs::Question(const QString& text, bool warning)
     box.setEscapeButton(QMessageBox::No);
     KeepOnTop(box, parent_);
     return RunMessageBox(box) == QMessageBox::Yes;
+}
+
+bool InstallQtTranslation(const QString& name, const QString& folder)
+{
+    static QTranslator* current = nullptr;
+    static QString currentName;
+    if (current && name == currentName)
+        return true;
+    if (current) {
+        QCoreApplication::removeTranslator(current);
+        delete current;
+        current = nullptr;
+    }
+    currentName.clear();
+    if (name.isEmpty())
+        return true;
+    const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qt_") + name, from)) {
+        qWarning("kirvo: Qt's translation \"qt_%s\" is not in %s; its dialogs stay in English", qPrintable(name),
+                 qPrintable(from));
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    current = t;
+    currentName = name;
+    return true;
+}
+
+bool FollowInterfaceLanguage()
+{
+    return InstallQtTranslation(QtTranslationName(CurrentInterfaceLanguage()));
+}
+
+bool OpenWithDesktopHandler(const QString& path)
+{
+    // xdg-open hands a document on to the desktop's program for its type and
+    // says nothing when there is none; ask first whether there is one.
+    const QString mime = QStringLiteral("text/html");
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return false;
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!p.waitForFinished(2000)) {
+        p.kill();
+        p.waitForFinished(500);
+        return false;
+    }
+    if (p.exitCode() != 0 || p.readAllStandardOutput().trimmed().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+HelpShown ShowManual(QWidget* parent, const QString& path, Dialogs& dialogs, const DocumentHandler& handler,
+                     QDialog** window)
+{
+    if (window)
+        *window = nullptr;
+    if (!QFileInfo(path).isFile()) {
+        // "Не могу открыть файл данных." and the file looked for.
+        QString t = GetTextN(68);
+        if (t.isEmpty())
+            t = QStringLiteral("Не могу открыть файл данных.");
+        dialogs.ShowMsg(t + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        return HelpShown::Missing;
+    }
+    if ((handler ? handler : DocumentHandler(OpenWithDesktopHandler))(path))
+        return HelpShown::Handler;
+    // No program for it on this station: the program shows the manual itself.
+    auto* dlg = new QDialog(parent);
+    dlg->setObjectName(QStringLiteral("HelpWindow"));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setModal(true);
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* v = new QVBoxLayout(dlg);
+    auto* text = new QTextBrowser(dlg);
+    text->setObjectName(QStringLiteral("HelpText"));
+    text->setOpenExternalLinks(false);
+    text->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    v->addWidget(text, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dlg);
+    buttons->button(QDialogButtonBox::Close)->setText(CurrentDialogKit().ok);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    v->addWidget(buttons);
+    const QString title = text->documentTitle();
+    dlg->setWindowTitle(title.isEmpty() ? QString::fromLatin1(app::kProgramTitle) : title);
+    QSize size(900, 680);
+    if (const QScreen* scr = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(scr->availableGeometry().size() - QSize(40, 60));
+    dlg->resize(size);
+    dlg->open();
+    if (window)
+        *window = dlg;
+    return HelpShown::Window;
 }
 
 void ShowErrorBox(QWidget* parent, const QString& title, const QString& text)

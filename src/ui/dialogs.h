@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -50,6 +51,27 @@ private:
     QWidget* parent_;
     const records::Settings* settings_;
 };
+
+// Qt's own translation of its standard dialogs (file and folder pickers,
+// input dialogs, their buttons), "qt_<name>.qm" of Qt's translation folder
+// (or `folder`), in place of the one installed before; an empty name leaves
+// Qt's English. False, with a warning on standard error, when the file does
+// not load (the dialogs are then English).
+bool InstallQtTranslation(const QString& name, const QString& folder = QString());
+// The translation of the interface language (CurrentInterfaceLanguage).
+bool FollowInterfaceLanguage();
+
+// The manual: opened with the desktop's program for HTML documents, or,
+// where the station has none (a bare kiosk session), shown in a window of
+// the program. A missing file is said (text 68 and the path).
+enum class HelpShown { Handler, Window, Missing };
+// Hands a document to the desktop's program for it; false when there is none.
+using DocumentHandler = std::function<bool(const QString& path)>;
+bool OpenWithDesktopHandler(const QString& path);
+// `handler` empty: OpenWithDesktopHandler. The window (modal, not blocking,
+// deleted when closed) is given back through `window` when shown.
+HelpShown ShowManual(QWidget* parent, const QString& path, Dialogs& dialogs, const DocumentHandler& handler = {},
+                     QDialog** window = nullptr);
 
 // The platform's error box (a failed write of the settings file and the
 // like): no framing, no language set, the system's own look.

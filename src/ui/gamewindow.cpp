@@ -413,8 +413,10 @@ void GameTile::Arrange(int upperHeight, int lowerHeight)
     shapeN_->setGeometry(0, h - hl_, w, hl_);
     textN_->setGeometry(0, h - hl_, w, hl_);
     video_->setGeometry(0, hu_, w, std::max(0, h - hu_ - hl_));
-    imNew_->move(0, 0);
-    imHit_->move(w - imHit_->width(), 0);
+    // The badges sit on the video's top corners, below the upper caption, so
+    // that they never hide the start of a long name or the note line.
+    imNew_->move(0, hu_);
+    imHit_->move(w - imHit_->width(), hu_);
     frame_->setGeometry(rect());
     frame_->raise();
 }
@@ -442,7 +444,7 @@ void GameTile::SetBadges(bool showNew, const QString& newPicture, bool showHit, 
     };
     set(imNew_, showNew, newPicture);
     set(imHit_, showHit, hitPicture);
-    imHit_->move(width() - imHit_->width(), 0);
+    imHit_->move(width() - imHit_->width(), hu_);
     frame_->raise();
 }
 

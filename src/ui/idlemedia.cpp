@@ -247,6 +247,10 @@ IdleAdvert* IdleMedia::ShowIdleAdvert()
 {
     if (advert_)
         return advert_;
+    // Never over an operator's window, menu or pad: the advert would hide it
+    // and take what the operator types. The idle timer tries again later.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return nullptr;
     records::Settings& s = st_.Settings;
     if (kiosk::CountFiles(kiosk::MediaFolder(s.Edit_ZapReklVideoS, st_.DataFolder), QStringLiteral("*.avi")) == 0) {
         s.Check_ZapReklVideo = 0;

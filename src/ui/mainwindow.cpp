@@ -7,6 +7,7 @@
 #include "gamespage.h"
 #include "gamewindow.h"
 #include "idlemedia.h"
+#include "numpad.h"
 #include "i18n/texts.h"
 #include "settingspages.h"
 #include "records/actionlog.h"
@@ -40,6 +41,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QHeaderView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -50,19 +53,19 @@ namespace {
 constexpr int kGroupBoxHeight = 113;
 constexpr int kPanelHeight = 98;
 
-// The looks the skin choice offers, by SkinIndex.
+// The looks the skin choice offers, by SkinIndex; their names are those of
+// the interface language (SkinName).
 struct Skin {
-    const char* name;
     QColor window, base, text, button, highlight;
 };
 const Skin kSkins[] = {
-    {"Стандартный", QColor(239, 239, 239), Qt::white, Qt::black, QColor(239, 239, 239), QColor(48, 140, 198)},
-    {"Тёмный", QColor(45, 45, 48), QColor(30, 30, 30), QColor(230, 230, 230), QColor(60, 60, 64), QColor(0, 122, 204)},
-    {"Синий", QColor(214, 227, 242), Qt::white, Qt::black, QColor(196, 214, 236), QColor(43, 87, 154)},
-    {"Зелёный", QColor(222, 236, 222), Qt::white, Qt::black, QColor(204, 226, 204), QColor(46, 125, 50)},
-    {"Графит", QColor(88, 92, 98), QColor(64, 66, 70), QColor(240, 240, 240), QColor(104, 108, 116), QColor(255, 152, 0)},
+    {QColor(239, 239, 239), Qt::white, Qt::black, QColor(239, 239, 239), QColor(48, 140, 198)},
+    {QColor(45, 45, 48), QColor(30, 30, 30), QColor(230, 230, 230), QColor(60, 60, 64), QColor(0, 122, 204)},
+    {QColor(214, 227, 242), Qt::white, Qt::black, QColor(196, 214, 236), QColor(43, 87, 154)},
+    {QColor(222, 236, 222), Qt::white, Qt::black, QColor(204, 226, 204), QColor(46, 125, 50)},
+    {QColor(88, 92, 98), QColor(64, 66, 70), QColor(240, 240, 240), QColor(104, 108, 116), QColor(255, 152, 0)},
 };
-constexpr int kSkinCount = int(sizeof(kSkins) / sizeof(kSkins[0]));
+static_assert(int(sizeof(kSkins) / sizeof(kSkins[0])) == kSkinCount);
 
 QPalette PaletteOf(const Skin& s)
 {
@@ -78,6 +81,16 @@ QPalette PaletteOf(const Skin& s)
     p.setColor(QPalette::ToolTipText, s.text);
     p.setColor(QPalette::Highlight, s.highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
+    // Switched-off controls look switched off: a field takes the window's
+    // colour and every text is dimmed halfway toward its background.
+    auto dim = [](const QColor& fg, const QColor& bg) {
+        return QColor((fg.red() + bg.red()) / 2, (fg.green() + bg.green()) / 2, (fg.blue() + bg.blue()) / 2);
+    };
+    p.setColor(QPalette::Disabled, QPalette::Base, s.window);
+    p.setColor(QPalette::Disabled, QPalette::Text, dim(s.text, s.window));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dim(s.text, s.window));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, dim(s.text, s.button));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, dim(s.highlight, s.window));
     return p;
 }
 
@@ -252,6 +265,8 @@ TAForm1::TAForm1(QWidget* parent)
     fillSettingsPage = [this] {
         settingsPages_->FillSettingsPage();
         gamesPage_->FillSettingsPage();
+        if (auto* games = gamesPage_->findChild<QTreeWidget*>(QStringLiteral("ListView_Igri")))
+            FitColumnsToCaptions(games->header());
         if (access_)
             access_->AfterFillSettingsPage();
     };
@@ -655,6 +670,7 @@ bool TAForm1::Start(const StartOptions& options)
     env.dbSettings = &runtime_.DbValues();
     env.buildTextTable = [this](int index, QString& file) {
         BuildTextTable(index, file, station_.DataFolder, dialogs_, &captions_);
+        FollowInterfaceLanguage();
     };
     env.updateLogConfig = [this](const records::Settings&) { runtime_.ConfigureActionLog(); };
     // Template files are loaded and checked at start and on applying; one
@@ -681,6 +697,8 @@ bool TAForm1::Start(const StartOptions& options)
     const int startLanguage = runtime_.ReadStartLanguage(&captions_, options.yazikPath);
     // 7-11. The record files, the table again, the cash-day bounds.
     const app::StartReport rep = runtime_.LoadAll(startLanguage, &captions_);
+    // Qt's own dialogs speak the interface language.
+    FollowInterfaceLanguage();
     if (rep.endProgram) {
         endRequested_ = true;
         return false;
@@ -780,6 +798,7 @@ void TAForm1::ApplyLoadedSettings()
 void TAForm1::ReapplyStartLanguage()
 {
     runtime_.ReapplyStartLanguage(&captions_, options_.yazikPath);
+    FollowInterfaceLanguage();
     UpdateStatusClock();
     RefreshModeButtons();
 }
@@ -869,9 +888,10 @@ bool TAForm1::eventFilter(QObject* watched, QEvent* e)
 void TAForm1::UpdateTitle()
 {
     const records::Settings& s = station_.Settings;
-    // The application title (task bar) and the window caption; the caption
-    // holds the title, so the platform adds nothing to it.
-    QGuiApplication::setApplicationDisplayName(app::TitleText(s));
+    // The window caption holds the title, and task bars show it from there.
+    // The title is not made the application's display name: the platform
+    // would append it to the title of every window and dialog.
+    titleText_ = app::TitleText(s);
     setWindowTitle(app::WindowCaption(s));
 }
 
@@ -920,17 +940,25 @@ void TAForm1::ApplySkin(int index)
 void TAForm1::ChooseSkin()
 {
     QStringList names;
-    for (const Skin& s : kSkins)
-        names << QString::fromUtf8(s.name);
+    for (int i = 0; i < kSkinCount; ++i)
+        names << SkinName(CurrentInterfaceLanguage(), i);
     QString title = property("SkinDialog.title").toString();
     if (title.isEmpty())
         title = QStringLiteral("Выбор интерфейса");
-    bool ok = false;
     const int current = std::clamp(int(station_.Settings.SkinIndex), 0, kSkinCount - 1);
-    const QString chosen = QInputDialog::getItem(this, title, title, names, current, false, &ok);
-    if (!ok)
+    QInputDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("SkinDialog"));
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(title);
+    dlg.setComboBoxItems(names);
+    dlg.setComboBoxEditable(false);
+    dlg.setTextValue(names.value(current));
+    if (RunPad(dlg) != QDialog::Accepted)
         return;
-    station_.Settings.SkinIndex = int32_t(names.indexOf(chosen));
+    const int chosen = int(names.indexOf(dlg.textValue()));
+    if (chosen < 0)
+        return;
+    station_.Settings.SkinIndex = int32_t(chosen);
     ApplySkin(station_.Settings.SkinIndex);
 }
 
@@ -939,7 +967,8 @@ void TAForm1::OpenHelp()
     QString path = QDir(station_.DataFolder).filePath(QString::fromLatin1(app::kHelpFileName));
     if (!QFileInfo::exists(path))
         path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(app::kHelpFileName));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // With the desktop's program for it, else in a window of the program.
+    ShowManual(this, path, dialogs_, openDocument);
     BeepIfSound(station_.Settings);
 }
 

@@ -122,10 +122,14 @@ public:
     bool ClientIsFullScreen() const;
 
     void UpdateTitle();
+    // The program's title: "Kirvo 2.17 - " and the establishment's name.
+    QString TitleText() const { return titleText_; }
     void UpdateStatusClock();
     void ApplyControlPanelStyle();
     void ApplyHints();
     void ApplySkin(int index);
+    // "Выбор Скина": the skin choice dialog on the current skin.
+    void ChooseSkin();
 
     // Keys of the main window (also reachable from tests).
     void HomeKey();
@@ -135,6 +139,8 @@ public:
 
     // The tool button " Сохранить настройки и данные ".
     void SaveButtonClick();
+    // The tool button " Открыть инструкцию ".
+    void OpenHelp();
 
     // Timers by their names (Timer1, Timer_ActivGlForm, ...).
     QTimer* Timer(const QString& name) const;
@@ -151,6 +157,9 @@ public:
     // effect (false: refused, the page stays).
     std::function<void()> fillSettingsPage;
     std::function<bool()> applySettingsPage;
+    // Hands the manual to the desktop (false: no program for it, the window
+    // shows it itself); empty: OpenWithDesktopHandler.
+    DocumentHandler openDocument;
     // Called once after the first show has run (benchmarks, tests).
     std::function<void()> afterFirstShow;
 
@@ -189,8 +198,6 @@ private:
     void RegisterHotKeys(bool on);
     bool AskModePassword(app::Guarded which);
     int DefaultActionMenu();
-    void ChooseSkin();
-    void OpenHelp();
     void ClockTick();
     void ActivateWindowTick();
 
@@ -268,6 +275,7 @@ private:
     int alertDisplayTime_ = 0;
     QSize alertSize_;
     QString documentsFolder_;
+    QString titleText_;
 };
 
 } // namespace kirvo::ui

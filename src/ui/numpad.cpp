@@ -5,10 +5,12 @@
 #include "input/numpad.h"
 #include "records/settings.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kirvo::ui {
@@ -76,6 +78,34 @@ QPushButton* PadKey(QWidget* parent, const QString& text, int w, int h, int px, 
     return b;
 }
 
+constexpr int kDisplayFontPx = 40;
+
+// The pad's display font at `px` pixels (Arial, as the keys).
+QString DisplayStyle(int px)
+{
+    return QStringLiteral("font-family: Arial; font-size: %1px;").arg(px);
+}
+
+// The display keeps its 40-pixel font while the text fits; a longer text
+// (the 13 digits of the master code, a 20-digit password) gets the largest
+// font that still shows it whole.
+void FitDisplay(QLineEdit* d, int width)
+{
+    int px = kDisplayFontPx;
+    // The frame and the line's own margins take some of the width.
+    const int room = width - 2 * d->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
+    QFont f(QStringLiteral("Arial"));
+    for (; px > 10; px -= 2) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(d->text()) <= room)
+            break;
+    }
+    if (d->property("kirvoFontPx").toInt() != px) {
+        d->setProperty("kirvoFontPx", px);
+        d->setStyleSheet(DisplayStyle(px));
+    }
+}
+
 QLineEdit* PadDisplay(QWidget* parent)
 {
     auto* d = new QLineEdit(parent);
@@ -83,7 +113,8 @@ QLineEdit* PadDisplay(QWidget* parent)
     d->setReadOnly(true);
     d->setFocusPolicy(Qt::NoFocus);
     d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    d->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 40px;"));
+    d->setStyleSheet(DisplayStyle(kDisplayFontPx));
+    d->setProperty("kirvoFontPx", kDisplayFontPx);
     return d;
 }
 
@@ -241,6 +272,9 @@ QPushButton* PasswordPadDialog::Button(const QString& caption) const
 void PasswordPadDialog::Refresh()
 {
     display_->setText(pad_.maskedDisplay());
+    // Three keys of 97 pixels and the two gaps between them, or more once
+    // laid out.
+    FitDisplay(display_, std::max(display_->width(), 3 * 97 + 2 * 4));
     if (pad_.closed())
         pad_.entered() ? accept() : reject();
 }

@@ -54,7 +54,8 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     panel_->setObjectName(QStringLiteral("Panel1"));
     line_ = new QLineEdit(text, panel_);
     line_->setObjectName(QStringLiteral("Edit1"));
-    eng_ = new QCheckBox(QStringLiteral("Английская"), panel_);
+    // "Английская" in the interface language.
+    eng_ = new QCheckBox(EnglishLayoutCaption(CurrentInterfaceLanguage()), panel_);
     eng_->setObjectName(QStringLiteral("CheckBox_eng"));
     eng_->setFixedWidth(145);
     eng_->setChecked(false);  // unticked whenever the keyboard opens

@@ -1032,6 +1032,20 @@ Settings SettingsPages::PageValues() const
 // ---------------------------------------------------------------------------
 // Filling and applying.
 
+void FitColumnsToCaptions(QHeaderView* header)
+{
+    if (!header)
+        return;
+    for (int i = 0; i < header->count(); ++i) {
+        // A column of width 0 is one the operator has closed.
+        if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+            continue;
+        const int wanted = header->sectionSizeHint(i);
+        if (header->sectionSize(i) < wanted)
+            header->resizeSection(i, wanted);
+    }
+}
+
 void SettingsPages::FillSettingsPage()
 {
     const Settings& s = station_.Settings;
@@ -1047,10 +1061,12 @@ void SettingsPages::FillSettingsPage()
     for (const char* n : {"Button_PrinterChek", "Button_PrinterOtchet"})
         if (auto* pb = tabs_->findChild<QPushButton*>(QString::fromLatin1(n)))
             pb->setToolTip(qstrcmp(n, "Button_PrinterChek") == 0 ? s.ReceiptPrinter : s.ReportPrinter);
-    if (auto* dk = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK")))
+    if (auto* dk = tabs_->findChild<QTreeView*>(QStringLiteral("ListView_DK"))) {
         for (int i = 0; i < records::kListViewDKColumns; ++i)
             if (s.ListView_DK_Widths[size_t(i)] > 0)
                 dk->header()->resizeSection(i, s.ListView_DK_Widths[size_t(i)]);
+        FitColumnsToCaptions(dk->header());
+    }
     // The day of the last day closing; the closings arrive with the cash
     // desk, until then today.
     if (auto* d = tabs_->findChild<QDateEdit*>(QStringLiteral("DateEdit_PokZD")))

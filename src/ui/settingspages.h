@@ -44,6 +44,7 @@
 #include <QStringList>
 #include <functional>
 
+class QHeaderView;
 class QTabWidget;
 class QWidget;
 class QTreeWidget;
@@ -56,6 +57,11 @@ struct DbSettings;
 }
 
 namespace kirvo::ui {
+
+// Widens every shown column of a list that is narrower than its caption
+// (a stored or designed width, a caption of another language), so that no
+// column header is cut. Columns of width 0 stay closed.
+void FitColumnsToCaptions(QHeaderView* header);
 
 class SettingsPages : public QObject {
     Q_OBJECT

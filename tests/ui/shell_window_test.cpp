@@ -1,14 +1,25 @@
 // The main window shell: start-up into the stored mode, mode switching and
 // what each mode stops and starts, keys, the control panel, the caption
 // pass, the standard dialogs and saving.
+#include "actionmenu.h"
 #include "app/startup.h"
+#include "gamewindow.h"
+#include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "idlemedia.h"
 #include "mainwindow.h"
+#include "numpad.h"
+#include "screenkeyboard.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "records/settings.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMenu>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include "testutil.h"
 
 using namespace kirvo;
 using namespace kirvo::ui;
@@ -561,4 +574,114 @@ TEST_F(ShellWindow, DialogsAreFramedWithTheLanguageButtonsAndSound)
     EXPECT_EQ(boxes[0].title, QStringLiteral("Attention"));
     EXPECT_TRUE(boxes[0].buttons.contains(QStringLiteral("&Yes")));
     EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(ShellWindow, NoIdleAdvertOverAnOperatorWindowMenuOrPad)
+{
+    // An advertising folder with one real video.
+    const QString ads = dir.filePath(QStringLiteral("ads"));
+    ASSERT_TRUE(QDir().mkpath(ads));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-t"),
+                                        QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                        ads + QStringLiteral("/ad.avi")});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << "ffmpeg is needed to make the advert";
+    stored.CheckBox_PokPriv = 0;
+    stored.WorkMode = app::kModeGameWindow;
+    stored.Check_ZapReklVideo = 1;
+    stored.Edit_ZapReklVideoS = ads;
+    stored.IspolZvuk = 0;
+    Start();
+    window->show();
+    ASSERT_EQ(window->WorkMode(), app::kModeGameWindow);
+    QTimer* idle = window->Timer(QStringLiteral("Timer_ZapReklVideo"));
+    ASSERT_TRUE(idle->isActive());
+    idle->start(20);
+    IdleMedia& media = window->gameWindow().media();
+    auto noAdvertFor = [&](int ms) {
+        QTest::qWait(ms);
+        return media.advert() == nullptr;
+    };
+
+    // The staff login pad: no advert, and the digits reach the pad.
+    {
+        PasswordPadDialog pad(window.get(), QString(), window->station().Settings);
+        pad.show();
+        EXPECT_TRUE(noAdvertFor(200)) << "the advert opened over the password pad";
+        QTest::keyClicks(&pad, QStringLiteral("4711"));
+        EXPECT_EQ(pad.pad().display(), QStringLiteral("4711"));
+        EXPECT_TRUE(pad.isVisible());
+    }
+    // The Home menu.
+    {
+        RecordingDialogs none;
+        ActionMenuDialog menu(window.get(), window->station().Settings, none);
+        menu.show();
+        EXPECT_TRUE(noAdvertFor(200)) << "the advert opened over the action menu";
+    }
+    // A pop-up menu.
+    {
+        QMenu popup(window.get());
+        popup.addAction(QStringLiteral("x"));
+        popup.popup(window->geometry().center());
+        EXPECT_TRUE(noAdvertFor(200)) << "the advert opened over a menu";
+        popup.close();
+    }
+    // With nothing of the operator's open the advert comes.
+    ASSERT_TRUE(kirvo::test::WaitUntil([&] { return media.advert() != nullptr; }, 3000));
+    media.advert()->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ShellWindow, QtDialogsSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        uint8_t language;
+        const char* cancel;
+    };
+    const Case cases[] = {{0, "Отмена"}, {1, "Cancel"}, {4, "Anuluj"}, {6, "Скасувати"}, {8, "Отмена"}};
+    for (const Case& c : cases) {
+        stored.LanguageIndex = c.language;
+        Start();
+        {
+            QInputDialog dlg(window.get());
+            dlg.show();
+            QStringList texts;
+            for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                texts << b->text().remove(QLatin1Char('&'));
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.cancel)))
+                << "language " << int(c.language) << ": " << texts.join(QLatin1Char('|')).toStdString();
+        }
+        window.reset();
+    }
+}
+
+TEST_F(ShellWindow, EnglishInterfaceHasNoRussianSkinOrKeyboardWords)
+{
+    struct Case {
+        uint8_t language;
+        const char* firstSkin;
+        const char* english;
+    };
+    const Case cases[] = {{0, "Стандартный", "Английская"}, {1, "Standard", "English"}, {4, "Standardowy", "Angielska"}};
+    for (const Case& c : cases) {
+        stored.LanguageIndex = c.language;
+        Start();
+        QStringList skins;
+        SetPadRunner([&skins](QDialog& d) {
+            skins = static_cast<QInputDialog&>(d).comboBoxItems();
+            return int(QDialog::Rejected);
+        });
+        window->ChooseSkin();
+        SetPadRunner({});
+        ASSERT_EQ(skins.size(), 5);
+        EXPECT_EQ(skins[0], QString::fromUtf8(c.firstSkin));
+        {
+            ScreenKeyboardDialog kb(window.get(), QString(), window->station().Settings, 1049);
+            EXPECT_EQ(kb.English()->text(), QString::fromUtf8(c.english));
+        }
+        window.reset();
+    }
 }
