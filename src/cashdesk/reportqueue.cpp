@@ -20,6 +20,17 @@ QString LastCupsError()
     return text.isEmpty() ? QStringLiteral("the print server gave no reason") : text;
 }
 
+// Whether the print server answers at all (a missing queue and a server
+// that is not running look alike to the queue lookup).
+bool ServerReachable()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
 // "queue/instance" names an instance (a set of saved options) of a queue.
 DestPtr FindDest(const QString& printerName, QString* error)
 {
@@ -28,8 +39,12 @@ DestPtr FindDest(const QString& printerName, QString* error)
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.isEmpty() ? nullptr : name.constData(),
                                          instance.isEmpty() ? nullptr : instance.constData());
     if (!dest && error) {
-        *error = printerName.isEmpty() ? QStringLiteral("there is no default printer")
-                                       : QStringLiteral("there is no printer \"%1\"").arg(printerName);
+        if (!ServerReachable())
+            *error = QStringLiteral("the print server %1 cannot be reached").arg(QString::fromUtf8(cupsServer()));
+        else if (printerName.isEmpty())
+            *error = QStringLiteral("there is no default printer");
+        else
+            *error = QStringLiteral("there is no printer \"%1\"").arg(printerName);
     }
     return DestPtr(dest);
 }

@@ -12,6 +12,11 @@
 #include "records/settings.h"
 #include "test_printer.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace kirvo;
@@ -19,6 +24,13 @@ using namespace kirvo::cashdesk;
 using namespace kirvo::test;
 
 namespace {
+
+// A process keeps the print server it first talks to, so the test printers
+// are set up before any test of this program prints.
+struct PrintersFirst : ::testing::Environment {
+    void SetUp() override { CupsTestPrinters(); }
+};
+[[maybe_unused]] ::testing::Environment* const printersFirst = ::testing::AddGlobalTestEnvironment(new PrintersFirst);
 
 class CupsPrinting : public ::testing::Test {
 protected:
@@ -122,6 +134,33 @@ TEST_F(CupsPrinting, ARefusedOrMissingQueueIsNotPrintedAndShowsThePreviewWithThe
         // Without a preview window the caller still learns it failed.
         EXPECT_EQ(OutputReport(list_, {true, c.printer, 1}, ReportPreviewer(), &error), OutputResult::Failed);
     }
+}
+
+TEST(ReportPrinting, APrintServerThatCannotBeReachedIsSaid)
+{
+    // A child process: the print server of a process is fixed at its first
+    // job.
+    if (qEnvironmentVariableIsSet("KIRVO_PRINT_NO_SERVER")) {
+        PreparedReport p;
+        p.pages.resize(1);
+        p.pages[0].size = QSizeF(210, 297) * kPixelsPerMm;
+        QString error;
+        const bool printed = PrintPrepared(p, QString(), 1, &error);
+        printf("%d|%s\n", int(printed), qPrintable(error));
+        fflush(stdout);
+        std::_Exit(0);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KIRVO_PRINT_NO_SERVER", "1");
+    env.insert("CUPS_SERVER", QDir::temp().filePath("kirvo-no-such-cups.sock"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ReportPrinting.APrintServerThatCannotBeReachedIsSaid"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("0|the print server " + QDir::temp().filePath("kirvo-no-such-cups.sock") + " cannot be reached"))
+        << out.toStdString();
 }
 
 TEST(ReportPrinting, PagesOfARequestAndThePaperTheyAskFor)

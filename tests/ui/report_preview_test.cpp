@@ -60,6 +60,13 @@ void Screenshot(QWidget& w, const char* name)
     }
 }
 
+// A process keeps the print server it first talks to, so the test printers
+// are set up before any test of this program prints or lists printers.
+struct PrintersFirst : ::testing::Environment {
+    void SetUp() override { kirvo::test::CupsTestPrinters(); }
+};
+[[maybe_unused]] ::testing::Environment* const printersFirst = ::testing::AddGlobalTestEnvironment(new PrintersFirst);
+
 // Answers the modal dialogs that open while it lives: a print dialog is
 // put on `printer` (when given) and accepted or cancelled; a message box is
 // noted and closed.
