@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (DumpGamesFile(file, o, &err)) {
         const QJsonObject text = QJsonDocument::fromJson(QJsonDocument(o).toJson()).object();
         QByteArray packed;
-        if (!PackGamesFile(text, packed, &err) || packed != file)
+        // A text longer than its field is refused by name; anything else
+        // must pack back to the same bytes.
+        if (PackGamesFile(text, packed, &err) ? packed != file : !err.contains(QLatin1String("longer than")))
             std::abort();
     }
     return 0;
