@@ -91,6 +91,16 @@ void NumericPad::Digit(QChar c)
     }
 }
 
+void NumericPad::Sign(PadOperation op)
+{
+    // While an operation is pending both signs do nothing.
+    if (pending_ != PadOperation::None)
+        return;
+    display_ = op == PadOperation::Add ? QStringLiteral("+") : QStringLiteral("-");
+    pending_ = op;
+    fresh_ = false;
+}
+
 void NumericPad::Step(double delta)
 {
     // A display without a number counts as 0.
@@ -147,12 +157,10 @@ bool NumericPad::Press(PadButton b)
         }
         return true;
     case PadButton::Plus:
+        Sign(PadOperation::Add);
+        return false;
     case PadButton::Minus:
-        if (pending_ != PadOperation::None)
-            return false;
-        display_ = b == PadButton::Plus ? QStringLiteral("+") : QStringLiteral("-");
-        pending_ = b == PadButton::Plus ? PadOperation::Add : PadOperation::Subtract;
-        fresh_ = false;
+        Sign(PadOperation::Subtract);
         return false;
     case PadButton::PlusOne:
         Step(1);
@@ -205,10 +213,13 @@ NumericPad::KeyResult NumericPad::Key(int k)
             return KeyResult::Ignored;
         Digit(QLatin1Char('.'));
         return KeyResult::TakenWithSound;
+    // The keypad's "+" and "-" act whether their buttons are on or not.
     case vk::Add:
-        return button(PadButton::Plus);
+        Sign(PadOperation::Add);
+        return KeyResult::Taken;
     case vk::Subtract:
-        return button(PadButton::Minus);
+        Sign(PadOperation::Subtract);
+        return KeyResult::Taken;
     case vk::Multiply:
         return button(PadButton::PlusTen);
     case vk::Divide:

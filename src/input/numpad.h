@@ -55,7 +55,8 @@ public:
     // step keys). A disabled button does nothing.
     bool Press(PadButton b);
     // A physical key (virtual key code). A key of a button the mode switches
-    // off is not taken.
+    // off is not taken, except the keypad's "+" and "-", which act in every
+    // mode.
     enum class KeyResult { Ignored, Taken, TakenWithSound };
     KeyResult Key(int virtualKey);
     void Escape();
@@ -70,6 +71,7 @@ private:
     void Digit(QChar c);
     void Ok();
     void Step(double delta);
+    void Sign(PadOperation op);
     // The number the display shows without a leading sign; -1 when none.
     double Number() const;
     bool PointAllowed() const;
