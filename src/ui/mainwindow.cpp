@@ -8,6 +8,7 @@
 #include "gamewindow.h"
 #include "idlemedia.h"
 #include "numpad.h"
+#include "screenkeyboard.h"
 #include "i18n/texts.h"
 #include "settingspages.h"
 #include "records/actionlog.h"
@@ -92,24 +93,6 @@ QPalette PaletteOf(const Skin& s)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, dim(s.text, s.button));
     p.setColor(QPalette::Disabled, QPalette::Highlight, dim(s.highlight, s.window));
     return p;
-}
-
-// The keyboard layout identifier of the current input locale.
-int CurrentLayoutId()
-{
-    const QLocale l = QGuiApplication::inputMethod() ? QGuiApplication::inputMethod()->locale() : QLocale();
-    switch (l.language()) {
-    case QLocale::Russian:
-        return 1049;
-    case QLocale::Ukrainian:
-        return 1058;
-    case QLocale::Belarusian:
-        return 1059;
-    case QLocale::English:
-        return l.territory() == QLocale::UnitedKingdom ? 2057 : 1033;
-    default:
-        return 1033;
-    }
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
@@ -291,7 +274,7 @@ TAForm1::TAForm1(QWidget* parent)
     BuildGameWindowMode();
     // Operator access, the staff list, on-screen input and the lockdown.
     access_ = new WindowAccess(this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
-                               [this] { return inputLayout_; }, this);
+                               [this] { return inputLayout_; }, this, [this](int l) { inputLayout_ = l; });
     access_->Access().resetTitle = [this] { UpdateTitle(); };
     connect(Timer(QStringLiteral("Timer_ViklPC")), &QTimer::timeout, this, [this] {
         access_->SwitchOffTick(Timer(QStringLiteral("Timer_ViklPC")), [this] { CloseRunningGame(false); });
@@ -817,7 +800,7 @@ void TAForm1::FirstShow()
     const records::Settings& s = station_.Settings;
     // 1. Driver objects. 2. The keyboard layout for text input.
     CreateDriverObjects();
-    inputLayout_ = app::InputLayoutFor(CurrentLayoutId(), s.LanguageIndex);
+    inputLayout_ = app::InputLayoutFor(CurrentInputLayout(), s.LanguageIndex);
     // 3. The card reader library. 4. Log entry 1.
     LoadCardReaderLibrary();
     records::LogAction(1);

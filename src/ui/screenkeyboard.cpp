@@ -10,6 +10,9 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +40,7 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       s_(s),
       inputLayout_(inputLayout),
+      closingLayout_(inputLayout),
       language_(input::KeyboardLanguage(false, inputLayout))
 {
     setObjectName(QStringLiteral("AForm20"));
@@ -216,17 +220,58 @@ void ScreenKeyboardDialog::keyPressEvent(QKeyEvent* e)
 void ScreenKeyboardDialog::done(int r)
 {
     input::StoreKeyboardPosition(s_.KeyboardWindowBounds, y(), x());
+    // The layout typed in now becomes InputKeyboardLayout unless it is US
+    // English: with "Английская" ticked that is the keyboard's, else the
+    // desktop's (the keyboard leaves the desktop's layout alone).
+    const int current = eng_->isChecked() ? input::kLangUsEnglish : CurrentInputLayout();
+    closingLayout_ = input::LayoutAfterClose(current, inputLayout_);
     QDialog::done(r);
 }
 
-bool ShowScreenKeyboard(QWidget* parent, QString& text, records::Settings& s, int inputLayout)
+bool ShowScreenKeyboard(QWidget* parent, QString& text, records::Settings& s, int inputLayout, int* layoutAfter)
 {
     ScreenKeyboardDialog d(parent, text, s, inputLayout);
     RunPad(d);
+    if (layoutAfter)
+        *layoutAfter = d.LayoutAfterClosing();
     if (!d.confirmed())
         return false;
     text = d.text();
     return true;
+}
+
+namespace {
+
+std::function<int()>& LayoutSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+} // namespace
+
+void SetInputLayoutSource(std::function<int()> source)
+{
+    LayoutSource() = std::move(source);
+}
+
+int CurrentInputLayout()
+{
+    if (LayoutSource())
+        return LayoutSource()();
+    const QLocale l = QGuiApplication::inputMethod() ? QGuiApplication::inputMethod()->locale() : QLocale();
+    switch (l.language()) {
+    case QLocale::Russian:
+        return 1049;
+    case QLocale::Ukrainian:
+        return 1058;
+    case QLocale::Belarusian:
+        return 1059;
+    case QLocale::English:
+        return l.territory() == QLocale::UnitedKingdom ? 2057 : input::kLangUsEnglish;
+    default:
+        return input::kLangUsEnglish;
+    }
 }
 
 bool ScreenInputInUse(const records::Settings& s)
@@ -234,12 +279,12 @@ bool ScreenInputInUse(const records::Settings& s)
     return s.CheckBox_IspSensor && s.CheckBox_EkranKL;
 }
 
-bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout)
+bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout, int* layoutAfter)
 {
     if (!field || !ScreenInputInUse(s) || !field->isVisible() || !field->isEnabled())
         return false;
     QString text = field->text();
-    if (!ShowScreenKeyboard(field->window(), text, s, inputLayout))
+    if (!ShowScreenKeyboard(field->window(), text, s, inputLayout, layoutAfter))
         return false;
     field->setText(text);
     return true;
@@ -297,12 +342,17 @@ private:
 
 } // namespace
 
-void AttachScreenInput(QWidget* root, records::Settings& s, std::function<int()> inputLayout)
+void AttachScreenInput(QWidget* root, records::Settings& s, std::function<int()> inputLayout,
+                       std::function<void(int)> storeInputLayout)
 {
     if (!root)
         return;
-    auto* keyboard = new ClickBinder(root, [&s, inputLayout](QLineEdit* f) {
-        EditWithScreenKeyboard(f, s, inputLayout ? inputLayout() : input::kLangRussian);
+    auto* keyboard = new ClickBinder(root, [&s, inputLayout, storeInputLayout](QLineEdit* f) {
+        const int layout = inputLayout ? inputLayout() : input::kLangRussian;
+        int after = layout;
+        EditWithScreenKeyboard(f, s, layout, &after);
+        if (storeInputLayout && after != layout)
+            storeInputLayout(after);
     });
     auto* pad = new ClickBinder(root, [&s](QLineEdit* f) { EditWithPasswordPad(f, s); });
     for (const QString& name : ScreenKeyboardFields())

@@ -12,6 +12,7 @@
 //   AttachScreenInput(window, settings);   // binds the named fields below
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -37,6 +38,10 @@ public:
     int Language() const { return language_; }
     bool confirmed() const { return confirmed_; }
     QString text() const { return text_; }
+    // InputKeyboardLayout once the keyboard has closed (either way): the
+    // layout it was typing in, unless that is US English (then the one it
+    // was given).
+    int LayoutAfterClosing() const { return closingLayout_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -51,6 +56,7 @@ private:
     void SwitchLanguage();
     records::Settings& s_;
     int inputLayout_;
+    int closingLayout_;
     int language_;
     bool shift_ = false;
     bool typed_ = false;
@@ -64,15 +70,24 @@ private:
 };
 
 // Opens the keyboard modally; true when Enter was pressed: `text` is then
-// the cleaned text line.
-bool ShowScreenKeyboard(QWidget* parent, QString& text, records::Settings& s, int inputLayout = 1049);
+// the cleaned text line. `layoutAfter`, when given, receives
+// InputKeyboardLayout as the keyboard leaves it.
+bool ShowScreenKeyboard(QWidget* parent, QString& text, records::Settings& s, int inputLayout = 1049,
+                        int* layoutAfter = nullptr);
+
+// The keyboard layout identifier of the desktop's current input language
+// (1049 Russian, 1058 Ukrainian, 1059 Belarusian, 2057 UK English, else US
+// English 1033). Tests give their own source; an empty one restores it.
+int CurrentInputLayout();
+void SetInputLayoutSource(std::function<int()> source);
 
 // Whether both touch options are on.
 bool ScreenInputInUse(const records::Settings& s);
 // EditWithScreenKeyboard / EditWithPasswordPad: only with both touch options
 // on and a visible, enabled field. A CANCEL on the password pad keeps the
 // field's text. Return whether the field changed.
-bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout = 1049);
+bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout = 1049,
+                            int* layoutAfter = nullptr);
 bool EditWithPasswordPad(QLineEdit* field, const records::Settings& s);
 
 // The fields of the main window bound to the keyboard and to the pad.
@@ -80,7 +95,9 @@ QStringList ScreenKeyboardFields();
 QStringList PasswordPadFields();
 // Binds a click on every such field found under `root` (by object name).
 // The settings are read at each click, so switching the options on or off
-// takes effect at once.
-void AttachScreenInput(QWidget* root, records::Settings& s, std::function<int()> inputLayout = {});
+// takes effect at once. `inputLayout` gives InputKeyboardLayout and
+// `storeInputLayout` takes it back when the keyboard closes.
+void AttachScreenInput(QWidget* root, records::Settings& s, std::function<int()> inputLayout = {},
+                       std::function<void(int)> storeInputLayout = {});
 
 } // namespace kirvo::ui

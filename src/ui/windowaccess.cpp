@@ -12,7 +12,8 @@
 namespace kirvo::ui {
 
 WindowAccess::WindowAccess(QWidget* window, app::Station& station, Dialogs& dialogs, QTimer* autoExitTimer,
-                           QTabWidget* settingsTabs, std::function<int()> inputLayout, QObject* parent)
+                           QTabWidget* settingsTabs, std::function<int()> inputLayout, QObject* parent,
+                           std::function<void(int)> storeInputLayout)
     : QObject(parent), window_(window), st_(station), dialogs_(dialogs)
 {
     prompts_ = std::make_unique<WindowAccessPrompts>(window, station.Settings);
@@ -29,7 +30,7 @@ WindowAccess::WindowAccess(QWidget* window, app::Station& station, Dialogs& dial
     lockdown_ = new KioskLockdown(window, this);
     if (settingsTabs)
         staff_ = new StaffPage(settingsTabs, station, dialogs, this);
-    AttachScreenInput(window, station.Settings, std::move(inputLayout));
+    AttachScreenInput(window, station.Settings, std::move(inputLayout), std::move(storeInputLayout));
 }
 
 WindowAccess::~WindowAccess()

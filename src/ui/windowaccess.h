@@ -33,7 +33,8 @@ class WindowAccess : public QObject {
     Q_OBJECT
 public:
     WindowAccess(QWidget* window, app::Station& station, Dialogs& dialogs, QTimer* autoExitTimer,
-                 QTabWidget* settingsTabs, std::function<int()> inputLayout, QObject* parent = nullptr);
+                 QTabWidget* settingsTabs, std::function<int()> inputLayout, QObject* parent = nullptr,
+                 std::function<void(int)> storeInputLayout = {});
     ~WindowAccess() override;
 
     // The guard of the cash desk or the settings (true: open); the settings

@@ -206,6 +206,50 @@ TEST_F(InputWindows, ScreenKeyboardTypesIntoTheLineAndSwitchesLayouts)
     EXPECT_EQ(s().KeyboardWindowBounds.Height, 700);
 }
 
+TEST_F(InputWindows, ClosingTheKeyboardKeepsItsLayoutUnlessUsEnglish)
+{
+    s().CheckBox_IspSensor = 1;
+    s().CheckBox_EkranKL = 1;
+    QWidget w;
+    auto* field = new QLineEdit(&w);
+    field->setObjectName(QStringLiteral("Edit_Name_Zavd"));
+    w.show();
+    int inputLayout = 1049;
+    int stored = 0;
+    AttachScreenInput(&w, s(), [&] { return inputLayout; }, [&](int l) {
+        inputLayout = l;
+        ++stored;
+    });
+    const struct {
+        int desktop;   // the desktop's input layout while the keyboard is open
+        bool english;  // "Английская" ticked
+        bool enter;    // closed with Enter, else with Escape
+        int expect;    // InputKeyboardLayout afterwards
+    } steps[] = {
+        {1058, false, true, 1058},   // the Ukrainian layout becomes the national one
+        {1059, false, false, 1059},  // Escape closes too
+        {1033, false, true, 1059},   // US English is never kept
+        {1049, true, true, 1059},    // nor the keyboard's own English
+        {1049, false, true, 1049},
+    };
+    for (const auto& step : steps) {
+        SetInputLayoutSource([&] { return step.desktop; });
+        PadScript script([&](QDialog& d) {
+            auto& kb = static_cast<ScreenKeyboardDialog&>(d);
+            if (step.english)
+                kb.English()->click();
+            if (step.enter)
+                kb.Key(QStringLiteral("Enter"))->click();
+            else
+                QTest::keyClick(&kb, Qt::Key_Escape);
+        });
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_EQ(inputLayout, step.expect) << step.desktop << (step.english ? " English" : "");
+    }
+    SetInputLayoutSource({});
+    EXPECT_EQ(stored, 3);
+}
+
 TEST_F(InputWindows, ActionMenuHidesButtonsAndAsksBeforeSwitchingOff)
 {
     s().Panel_IspDanAdm = 1;
