@@ -7,6 +7,7 @@
 #include "records/settingsfields.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QDirIterator>
 #include <QSet>
 #include <QFile>
@@ -144,6 +145,11 @@ void AdjustReadFields(Settings& s, const SettingsEnv& env)
 
     if (s.TrackEdit_FotoLogChustv < 100)
         s.TrackEdit_FotoLogChustv = 1500;
+
+    // The automatic exit's seconds stay within their page's range: a stored
+    // 0 (a foreign or damaged file) would run the repeating exit timer
+    // without a pause, and nobody could leave the identification.
+    s.SpinEdit_AutVihRPI = std::clamp<int32_t>(s.SpinEdit_AutVihRPI, 10, 600);
 }
 
 // A report template setting: resolved, emptied when its file is missing or

@@ -4,6 +4,9 @@
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "records/settings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -470,4 +473,31 @@ TEST_F(StaffTest, ListShowsPasswordsMasked)
 {
     EXPECT_EQ(StaffRowTexts(staff, 1), (QStringList{QStringLiteral("2"), QStringLiteral("петров"), QStringLiteral("●●●●")}));
     EXPECT_TRUE(StaffRowTexts(staff, 2).isEmpty());
+}
+
+TEST_F(LoginTest, StoredAutomaticExitPeriodKeepsWithinItsRange)
+{
+    // A foreign or damaged settings file may hold any number of seconds; the
+    // exit timer then runs at the nearest period the page allows.
+    const struct {
+        int32_t stored;
+        int expectMs;
+    } cases[] = {{0, 10000}, {-5, 10000}, {9, 10000}, {45, 45000}, {600, 600000}, {601, 600000}, {100000, 600000}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        records::SettingsEnv env;
+        env.dataFolder = dir.path();
+        Settings stored = s();
+        stored.Check_AutVihRP = 1;
+        stored.SpinEdit_AutVihRPI = c.stored;
+        ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
+        s() = Settings();
+        ASSERT_EQ(records::LoadSettings(s(), env).state, records::SettingsFileState::Read);
+        s().WorkMode = kModeGameWindow;
+        prompts.answers = {QStringLiteral("1111")};
+        ASSERT_TRUE(access.OperatorLogin(false));
+        EXPECT_EQ(timer.interval, c.expectMs) << "stored " << c.stored;
+        access.StopAutoExit();
+    }
 }
