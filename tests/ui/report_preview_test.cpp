@@ -272,6 +272,10 @@ TEST_F(ReportWindows, PrintFromThePreviewKeepsThePagesAcrossAndReportsARefusingQ
     DialogAnswerer cancel(false);
     preview.printWithDialog();
     EXPECT_TRUE(cancel.messages.isEmpty());
+
+    // The preview that stands in for a failed print says why.
+    ReportPreview fallback(r, nullptr, "the queue is not accepting jobs");
+    EXPECT_EQ(fallback.notice(), "Не напечатано: the queue is not accepting jobs");
 }
 
 // Choosing the report or receipt printer: the dialog's printer when
