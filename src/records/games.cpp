@@ -5,6 +5,7 @@
 #include "money/amounts.h"
 #include "records/recordfile.h"
 #include "records/recordimage.h"
+#include "records/recordlayouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,9 @@ namespace kirvo::records {
 
 namespace {
 
-constexpr int kNameMax = 200;  // T(200): 199 characters
-constexpr int kPathMax = 300;  // T(300): 299 characters
-constexpr int kPrimMax = 200;
-
 // Ispolz..GorKlv with every string empty.
-constexpr qsizetype kMinEntryBytes = 1 + 8 + 8 + 4 + 2 + 2 + 2 + 4 + 8 + 4 + 8 + 8 + 2 + 1;
+constexpr qsizetype kMinEntryBytes = MinStoredBytes(kGameFields);
+static_assert(kMinEntryBytes == 62);
 
 constexpr qint64 kMinProgramSize = 5000000;
 constexpr qint64 kMinVideoSize = 500000;
@@ -95,41 +93,15 @@ bool MatchesMask(const QString& fileName, QLatin1String extension)
 
 void WriteEntry(ImageWriter& w, AListIgri& g)
 {
-    w.boolean(g.Ispolz);
-    w.f64(g.DT_Dob);
-    w.f64(g.DT_PosIgr);
-    w.i32(g.KolZap);
-    w.text(g.Name, kNameMax);
-    w.text(g.PutEXE, kPathMax);
-    w.text(g.PutVideo, kPathMax);
-    w.i32(g.VremIgr);
-    w.f64(g.CenaVrem);
-    w.i32(g.VremZad);
-    w.f64(g.CenaIgri);
-    w.f64(g.Oplach);
-    w.text(g.Prim, kPrimMax);
-    w.u8(g.GorKlv);
+    WriteFields(w, g, kGameFields);
 }
 
 bool ReadEntry(ImageReader& r, AListIgri& g)
 {
-    g.Ispolz = r.boolean();
-    g.DT_Dob = r.f64();
-    g.DT_PosIgr = r.f64();
-    g.KolZap = r.i32();
-    g.Name = r.text();
-    g.PutEXE = r.text();
-    g.PutVideo = r.text();
-    g.VremIgr = r.i32();
-    g.CenaVrem = r.f64();
-    g.VremZad = r.i32();
-    g.CenaIgri = r.f64();
-    g.Oplach = r.f64();
-    g.Prim = r.text();
-    g.GorKlv = r.u8();
+    const bool ok = ReadFields(r, g, kGameFields);
     g.Hit = false;
     g.KoefZap = 0;
-    return r.ok();
+    return ok;
 }
 
 int SearchFolder(const QString& folder, GameCatalogue& catalogue, const GameSearch& search,

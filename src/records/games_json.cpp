@@ -2,6 +2,7 @@
 #include "records/filejson.h"
 #include "records/lzss.h"
 #include "records/recordjson.h"
+#include "records/recordlayouts.h"
 
 namespace kirvo::records {
 
@@ -37,25 +38,8 @@ bool DumpGamesFile(const QByteArray& file, QJsonObject& out, QString* error)
     int inUse = 0;
     for (int64_t i = 0; i < int64_t(countMinus1) + 1; ++i) {
         QJsonObject g;
-        const uint8_t ispolz = r.u8();
-        if (ispolz <= 1)
-            g.insert(QStringLiteral("Ispolz"), ispolz == 1);
-        else
-            g.insert(QStringLiteral("Ispolz"), int(ispolz));
-        inUse += ispolz != 0;
-        g.insert(QStringLiteral("DT_Dob"), json::Double(r.f64()));
-        g.insert(QStringLiteral("DT_PosIgr"), json::Double(r.f64()));
-        g.insert(QStringLiteral("KolZap"), r.i32());
-        g.insert(QStringLiteral("Name"), json::Text(r, image));
-        g.insert(QStringLiteral("PutEXE"), json::Text(r, image));
-        g.insert(QStringLiteral("PutVideo"), json::Text(r, image));
-        g.insert(QStringLiteral("VremIgr"), r.i32());
-        g.insert(QStringLiteral("CenaVrem"), json::Double(r.f64()));
-        g.insert(QStringLiteral("VremZad"), r.i32());
-        g.insert(QStringLiteral("CenaIgri"), json::Double(r.f64()));
-        g.insert(QStringLiteral("Oplach"), json::Double(r.f64()));
-        g.insert(QStringLiteral("Prim"), json::Text(r, image));
-        g.insert(QStringLiteral("GorKlv"), int(r.u8()));
+        inUse += r.remaining() > 0 && image.at(r.pos()) != 0;
+        DumpFields(r, image, kGameFields, g);
         if (!r.ok())
             return fail(QStringLiteral("the image ends inside game %1").arg(i + 1));
         list.append(g);
@@ -82,20 +66,7 @@ bool PackGamesFile(const QJsonObject& in, QByteArray& file, QString* error)
     for (qsizetype i = 0; i < list.size() && j.ok(); ++i) {
         const QString at = QStringLiteral("%1[%2]").arg(kList).arg(i);
         const QJsonObject g = j.object(list.at(i), at);
-        w.u8(uint8_t(j.integer(g, QStringLiteral("Ispolz"), 0, 255, at)));
-        w.f64(j.f64(g, QStringLiteral("DT_Dob"), at));
-        w.f64(j.f64(g, QStringLiteral("DT_PosIgr"), at));
-        w.i32(j.i32(g, QStringLiteral("KolZap"), at));
-        j.text(w, g, QStringLiteral("Name"), at, 200);
-        j.text(w, g, QStringLiteral("PutEXE"), at, 300);
-        j.text(w, g, QStringLiteral("PutVideo"), at, 300);
-        w.i32(j.i32(g, QStringLiteral("VremIgr"), at));
-        w.f64(j.f64(g, QStringLiteral("CenaVrem"), at));
-        w.i32(j.i32(g, QStringLiteral("VremZad"), at));
-        w.f64(j.f64(g, QStringLiteral("CenaIgri"), at));
-        w.f64(j.f64(g, QStringLiteral("Oplach"), at));
-        j.text(w, g, QStringLiteral("Prim"), at, 200);
-        w.u8(j.u8(g, QStringLiteral("GorKlv"), at));
+        PackFields(j, w, g, kGameFields, at);
     }
     if (in.contains(kTrailing))
         w.raw(j.hex(in.value(kTrailing), kTrailing));

@@ -2,6 +2,7 @@
 
 #include "records/recordfile.h"
 #include "records/recordimage.h"
+#include "records/recordlayouts.h"
 
 #include <QDir>
 
@@ -14,23 +15,16 @@ namespace kirvo::records {
 
 namespace {
 
-// T(n) limits: the text is cut to n - 1 characters.
-constexpr int kKodMax = 30;
-constexpr int kFioMax = 150;
-constexpr int kTelMax = 50;
-constexpr int kNaimAdmMax = 150;
-constexpr int kPrimMax = 250;
-constexpr int kNameIgriMax = 150;
-constexpr int kZakrilMax = 150;
-
 constexpr uint8_t kEndByte = 6;
 // Version block, KassaSumma, KassaNalich, order number.
 constexpr qsizetype kHeaderBytes = 7 + 8 + 8 + 4;
 
 // Smallest stored sizes (empty strings), for checking counts.
-constexpr qsizetype kMinLineBytes = 8 + 2 + 4 + 4 + 8;
-constexpr qsizetype kMinOrderBytes = 4 + 4 + 2 + 4 + 2 + 2 + 8 + 8 + 1 + 8 * 5 + 4 + 2 + 2 + 4;
-constexpr qsizetype kClosingBytes = 140 + 2;
+constexpr qsizetype kMinLineBytes = MinStoredBytes(kOrderLineFields);
+// The fields and the count of the lines.
+constexpr qsizetype kMinOrderBytes = MinStoredBytes(kOrderFields) + 4;
+constexpr qsizetype kClosingBytes = MinStoredBytes(kClosingFields);
+static_assert(kMinLineBytes == 26 && kMinOrderBytes == 87 && kClosingBytes == 142);
 
 QString DataFile(const QString& dataFolder)
 {
@@ -39,58 +33,15 @@ QString DataFile(const QString& dataFolder)
 
 void WriteOrder(ImageWriter& w, AListOplIIgri& o)
 {
-    w.i32(o.ID);
-    w.i32(o.NChet);
-    w.text(o.Kod, kKodMax);
-    w.i32(o.IDKL);
-    w.text(o.FIO, kFioMax);
-    w.text(o.Tel, kTelMax);
-    w.f64(o.DT_Opl);
-    w.f64(o.Stoim);
-    w.u8(o.Skidka);
-    w.f64(o.SumSk);
-    w.f64(o.Avans);
-    w.f64(o.StoimItg);
-    w.f64(o.Nalich);
-    w.f64(o.Sdacha);
-    w.i32(o.ID_Adm);
-    w.text(o.Naim_Adm, kNaimAdmMax);
-    w.text(o.Prim, kPrimMax);
+    WriteFields(w, o, kOrderFields);
     w.count(qsizetype(o.PLKIgri.size()));
-    for (AListKIgri& l : o.PLKIgri) {
-        w.f64(l.DT_Zap);
-        w.text(l.NameIgri, kNameIgriMax);
-        w.i32(l.VremIgr);
-        w.i32(l.Kol);
-        w.f64(l.Stoim);
-    }
+    for (AListKIgri& l : o.PLKIgri)
+        WriteFields(w, l, kOrderLineFields);
 }
 
 void WriteClosing(ImageWriter& w, AListZDen& z)
 {
-    w.i32(z.KasDen);
-    w.f64(z.VremNach);
-    w.f64(z.VremZkr);
-    w.i32(z.Chekov);
-    w.i32(z.Gostey);
-    w.i32(z.ChekSkid);
-    w.i32(z.GostSkid);
-    w.f64(z.SummSkid);
-    w.i32(z.ChekObsl);
-    w.i32(z.GostObsl);
-    w.f64(z.SummObsl);
-    w.f64(z.Summa);
-    w.f64(z.Nalich);
-    w.f64(z.Avans);
-    w.f64(z.CeniK);
-    w.f64(z.CeniB);
-    w.f64(z.CeniO);
-    w.f64(z.SummaZkr);
-    w.i32(z.ChekVnes);
-    w.f64(z.VnesenDn);
-    w.i32(z.ChekIzyt);
-    w.f64(z.IzyatDn);
-    w.text(z.Zakril, kZakrilMax);
+    WriteFields(w, z, kClosingFields);
 }
 
 // Reads string fields, sharing one copy of each text that repeats (game
@@ -145,33 +96,13 @@ private:
 
 bool ReadOrder(ImageReader& r, SharedTexts& t, AListOplIIgri& o)
 {
-    o.ID = r.i32();
-    o.NChet = r.i32();
-    o.Kod = t.read(r);
-    o.IDKL = r.i32();
-    o.FIO = t.read(r);
-    o.Tel = t.read(r);
-    o.DT_Opl = r.f64();
-    o.Stoim = r.f64();
-    o.Skidka = r.u8();
-    o.SumSk = r.f64();
-    o.Avans = r.f64();
-    o.StoimItg = r.f64();
-    o.Nalich = r.f64();
-    o.Sdacha = r.f64();
-    o.ID_Adm = r.i32();
-    o.Naim_Adm = t.read(r);
-    o.Prim = t.read(r);
+    const auto text = [&t](ImageReader& rd) { return t.read(rd); };
+    ReadFields(r, o, kOrderFields, text);
     const qsizetype lines = r.count(kMinLineBytes);
     o.PLKIgri.reserve(size_t(lines));
     for (qsizetype i = 0; i < lines && r.ok(); ++i) {
         AListKIgri l;
-        l.DT_Zap = r.f64();
-        l.NameIgri = t.read(r);
-        l.VremIgr = r.i32();
-        l.Kol = r.i32();
-        l.Stoim = r.f64();
-        if (r.ok())
+        if (ReadFields(r, l, kOrderLineFields, text))
             o.PLKIgri.push_back(std::move(l));
     }
     return r.ok();
@@ -180,30 +111,7 @@ bool ReadOrder(ImageReader& r, SharedTexts& t, AListOplIIgri& o)
 bool ReadClosing(ImageReader& r, SharedTexts& t, AListZDen& z)
 {
     z.ID = 0;
-    z.KasDen = r.i32();
-    z.VremNach = r.f64();
-    z.VremZkr = r.f64();
-    z.Chekov = r.i32();
-    z.Gostey = r.i32();
-    z.ChekSkid = r.i32();
-    z.GostSkid = r.i32();
-    z.SummSkid = r.f64();
-    z.ChekObsl = r.i32();
-    z.GostObsl = r.i32();
-    z.SummObsl = r.f64();
-    z.Summa = r.f64();
-    z.Nalich = r.f64();
-    z.Avans = r.f64();
-    z.CeniK = r.f64();
-    z.CeniB = r.f64();
-    z.CeniO = r.f64();
-    z.SummaZkr = r.f64();
-    z.ChekVnes = r.i32();
-    z.VnesenDn = r.f64();
-    z.ChekIzyt = r.i32();
-    z.IzyatDn = r.f64();
-    z.Zakril = t.read(r);
-    return r.ok();
+    return ReadFields(r, z, kClosingFields, [&t](ImageReader& rd) { return t.read(rd); });
 }
 
 qsizetype EstimateImageSize(const History& h)

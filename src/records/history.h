@@ -45,32 +45,32 @@ struct AListOplIIgri {
     std::vector<AListKIgri> PLKIgri;  // the order's lines
 };
 
-// One day closing.
+// One day closing: the sums of the orders of the closed period.
 struct AListZDen {
     int32_t ID = 0;         // not stored; 0 when read
-    int32_t KasDen = 0;     // the cash day, a whole day number
-    double VremNach = 0;
-    double VremZkr = 0;
-    int32_t Chekov = 0;
-    int32_t Gostey = 0;
-    int32_t ChekSkid = 0;
-    int32_t GostSkid = 0;
-    double SummSkid = 0;
-    int32_t ChekObsl = 0;
-    int32_t GostObsl = 0;
-    double SummObsl = 0;
-    double Summa = 0;
-    double Nalich = 0;
-    double Avans = 0;
-    double CeniK = 0;
-    double CeniB = 0;
-    double CeniO = 0;
-    double SummaZkr = 0;
-    int32_t ChekVnes = 0;
-    double VnesenDn = 0;
-    int32_t ChekIzyt = 0;
-    double IzyatDn = 0;
-    QString Zakril;         // who closed, 149
+    int32_t KasDen = 0;     // the cash day, a whole day number chosen when closing
+    double VremNach = 0;    // start of the closed period
+    double VremZkr = 0;     // end of the period: the moment of closing
+    int32_t Chekov = 0;     // orders in the period (sales and cash operations)
+    int32_t Gostey = 0;     // sales in the period
+    int32_t ChekSkid = 0;   // orders with a discount
+    int32_t GostSkid = 0;   // the same count again
+    double SummSkid = 0;    // sum of the discounts
+    int32_t ChekObsl = 0;   // service orders: always 0 here
+    int32_t GostObsl = 0;   // service guests: always 0 here
+    double SummObsl = 0;    // service sum: always 0 here
+    double Summa = 0;       // sum of the list prices of the sales
+    double Nalich = 0;      // cash: cash received minus change, cash operations included
+    double Avans = 0;       // always 0 here
+    double CeniK = 0;       // always 0 here
+    double CeniB = 0;       // always 0 here
+    double CeniO = 0;       // always 0 here
+    double SummaZkr = 0;    // the till: sum of the amounts paid
+    int32_t ChekVnes = 0;   // number of deposits
+    double VnesenDn = 0;    // sum of deposits
+    int32_t ChekIzyt = 0;   // number of withdrawals
+    double IzyatDn = 0;     // sum of withdrawals, as a positive amount
+    QString Zakril;         // who closed, as typed; 149 characters stored
 };
 
 // The history owns its records; a record removed from a list is freed with

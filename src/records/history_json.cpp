@@ -4,6 +4,7 @@
 #include "records/filejson.h"
 #include "records/lzss.h"
 #include "records/recordjson.h"
+#include "records/recordlayouts.h"
 
 
 namespace kirvo::records {
@@ -18,62 +19,6 @@ const QString kLines = QStringLiteral("PLKIgri");
 const QString kClosings = QStringLiteral("ClosingList");
 const QString kEmpty = QStringLiteral("EmptyFile");
 const QString kTrailing = QStringLiteral("TrailingHex");
-
-enum class Kind { I32, F64, U8, Text };
-struct Field {
-    const char* name;
-    Kind kind;
-    int maxLen = 0;  // texts: the stored T(n) limit
-};
-
-constexpr Field kOrderFields[] = {
-    {"ID", Kind::I32},        {"NChet", Kind::I32},    {"Kod", Kind::Text, 30},      {"IDKL", Kind::I32},
-    {"FIO", Kind::Text, 150},      {"Tel", Kind::Text, 50},     {"DT_Opl", Kind::F64},    {"Stoim", Kind::F64},
-    {"Skidka", Kind::U8},     {"SumSk", Kind::F64},    {"Avans", Kind::F64},     {"StoimItg", Kind::F64},
-    {"Nalich", Kind::F64},    {"Sdacha", Kind::F64},   {"ID_Adm", Kind::I32},    {"Naim_Adm", Kind::Text, 150},
-    {"Prim", Kind::Text, 250},
-};
-
-constexpr Field kLineFields[] = {
-    {"DT_Zap", Kind::F64}, {"NameIgri", Kind::Text, 150}, {"VremIgr", Kind::I32}, {"Kol", Kind::I32}, {"Stoim", Kind::F64},
-};
-
-constexpr Field kClosingFields[] = {
-    {"KasDen", Kind::I32},   {"VremNach", Kind::F64}, {"VremZkr", Kind::F64},  {"Chekov", Kind::I32},
-    {"Gostey", Kind::I32},   {"ChekSkid", Kind::I32}, {"GostSkid", Kind::I32}, {"SummSkid", Kind::F64},
-    {"ChekObsl", Kind::I32}, {"GostObsl", Kind::I32}, {"SummObsl", Kind::F64}, {"Summa", Kind::F64},
-    {"Nalich", Kind::F64},   {"Avans", Kind::F64},    {"CeniK", Kind::F64},    {"CeniB", Kind::F64},
-    {"CeniO", Kind::F64},    {"SummaZkr", Kind::F64}, {"ChekVnes", Kind::I32}, {"VnesenDn", Kind::F64},
-    {"ChekIzyt", Kind::I32}, {"IzyatDn", Kind::F64},  {"Zakril", Kind::Text, 150},
-};
-
-template <size_t N>
-void DumpFields(ImageReader& r, const QByteArray& image, const Field (&fields)[N], QJsonObject& o)
-{
-    for (const Field& f : fields) {
-        const QString key = QString::fromLatin1(f.name);
-        switch (f.kind) {
-        case Kind::I32: o.insert(key, r.i32()); break;
-        case Kind::F64: o.insert(key, json::Double(r.f64())); break;
-        case Kind::U8: o.insert(key, int(r.u8())); break;
-        case Kind::Text: o.insert(key, json::Text(r, image)); break;
-        }
-    }
-}
-
-template <size_t N>
-void PackFields(json::Reader& j, ImageWriter& w, const QJsonObject& o, const Field (&fields)[N], const QString& at)
-{
-    for (const Field& f : fields) {
-        const QString key = QString::fromLatin1(f.name);
-        switch (f.kind) {
-        case Kind::I32: w.i32(j.i32(o, key, at)); break;
-        case Kind::F64: w.f64(j.f64(o, key, at)); break;
-        case Kind::U8: w.u8(j.u8(o, key, at)); break;
-        case Kind::Text: j.text(w, o, key, at, f.maxLen); break;
-        }
-    }
-}
 
 } // namespace
 
@@ -115,7 +60,7 @@ bool DumpHistoryFile(const QByteArray& file, QJsonObject& out, QString* error)
         QJsonArray lines;
         for (int64_t k = 0; k < int64_t(lineCount) + 1 && r.ok(); ++k) {
             QJsonObject l;
-            DumpFields(r, image, kLineFields, l);
+            DumpFields(r, image, kOrderLineFields, l);
             lines.append(l);
         }
         o.insert(kLines, lines);
@@ -171,7 +116,7 @@ bool PackHistoryFile(const QJsonObject& in, QByteArray& file, QString* error)
         w.count(lines.size());
         for (qsizetype k = 0; k < lines.size() && j.ok(); ++k) {
             const QString lat = QStringLiteral("%1.%2[%3]").arg(at, kLines).arg(k);
-            PackFields(j, w, j.object(lines.at(k), lat), kLineFields, lat);
+            PackFields(j, w, j.object(lines.at(k), lat), kOrderLineFields, lat);
         }
     }
     const QJsonArray closings = j.array(in, kClosings, top);

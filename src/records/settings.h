@@ -55,29 +55,29 @@ struct AListNarSkid {
 
 // A card holder. ID and Izm are not stored.
 struct AListKlSkid {
-    int32_t ID = 0;
-    double DatS = 0;
-    QString FIO;
-    QString Adres;
-    QString Foto;
-    QString Tel;
-    QString Email;
-    QString Kod;
-    double Avans = 0;
-    uint8_t Skidka = 0;
-    double SmSkid = 0;
-    int32_t DR = 0;
-    double Summa = 0;
-    double UtogSm = 0;
-    bool Izm = false;
+    int32_t ID = 0;       // record ID of the server's KLSKID row; not stored
+    double DatS = 0;      // when the holder was registered
+    QString FIO;          // name, 149 characters stored
+    QString Adres;        // address, 199
+    QString Foto;         // photo file name in the photo folder, 299
+    QString Tel;          // phone, 49
+    QString Email;        // e-mail address, 99
+    QString Kod;          // card code (digits), 49
+    double Avans = 0;     // advance or bonus balance, never negative
+    uint8_t Skidka = 0;   // discount percent, 0 to 100
+    double SmSkid = 0;    // sum of all discounts granted
+    int32_t DR = 0;       // birthday as a day number, 0 when not given
+    double Summa = 0;     // progressive discount counter: paid since the last reset
+    double UtogSm = 0;    // total paid with the card
+    bool Izm = false;     // changed since the register was read; not stored
 };
 
 // A staff member. Izm is not stored.
 struct AListAdm {
-    int32_t ID = 0;
-    QString Naim;
-    QString Parol;
-    bool Izm = false;
+    int32_t ID = 0;       // 0 for staff entered at this station
+    QString Naim;         // name, unique whatever the letter case; 119 characters stored
+    QString Parol;        // password, digits only, unique; 49 characters stored
+    bool Izm = false;     // changed since read; not stored
 };
 
 struct WindowBounds {

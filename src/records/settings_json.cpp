@@ -5,6 +5,7 @@
 // as a string "0x" followed by the 16 hex digits of their bits.
 #include "records/lzss.h"
 #include "records/recordjson.h"
+#include "records/recordlayouts.h"
 #include "records/settingsfields.h"
 
 #include <QJsonArray>
@@ -110,45 +111,42 @@ struct Parser {
     }
 };
 
-QJsonArray NarSkidToJson(const QList<AListNarSkid>& list)
+// A list of the settings record as JSON, one object per entry with the
+// stored fields.
+template <class T, size_t N>
+QJsonArray ListToJson(const QList<T>& list, const RecordField<T> (&fields)[N])
 {
     QJsonArray a;
-    for (const AListNarSkid& e : list)
-        a.append(QJsonObject{{QStringLiteral("Summa"), DoubleToJson(e.Summa)},
-                             {QStringLiteral("Skidka"), int(e.Skidka)}});
+    for (const T& e : list) {
+        QJsonObject o;
+        for (const RecordField<T>& f : fields) {
+            const QString key = QString::fromLatin1(f.name);
+            switch (f.type) {
+            case StoredType::U8: o.insert(key, int(e.*f.u8)); break;
+            case StoredType::Flag: o.insert(key, bool(e.*f.flag)); break;
+            case StoredType::I32: o.insert(key, e.*f.i32); break;
+            case StoredType::F64: o.insert(key, DoubleToJson(e.*f.f64)); break;
+            case StoredType::Text: o.insert(key, e.*f.text); break;
+            }
+        }
+        a.append(o);
+    }
     return a;
+}
+
+QJsonArray NarSkidToJson(const QList<AListNarSkid>& list)
+{
+    return ListToJson(list, kNarSkidFields);
 }
 
 QJsonArray CardHoldersToJson(const QList<AListKlSkid>& list)
 {
-    QJsonArray a;
-    for (const AListKlSkid& e : list)
-        a.append(QJsonObject{
-            {QStringLiteral("DatS"), DoubleToJson(e.DatS)},
-            {QStringLiteral("FIO"), e.FIO},
-            {QStringLiteral("Adres"), e.Adres},
-            {QStringLiteral("Foto"), e.Foto},
-            {QStringLiteral("Tel"), e.Tel},
-            {QStringLiteral("Email"), e.Email},
-            {QStringLiteral("Kod"), e.Kod},
-            {QStringLiteral("Avans"), DoubleToJson(e.Avans)},
-            {QStringLiteral("Skidka"), int(e.Skidka)},
-            {QStringLiteral("SmSkid"), DoubleToJson(e.SmSkid)},
-            {QStringLiteral("DR"), e.DR},
-            {QStringLiteral("Summa"), DoubleToJson(e.Summa)},
-            {QStringLiteral("UtogSm"), DoubleToJson(e.UtogSm)},
-        });
-    return a;
+    return ListToJson(list, kCardHolderFields);
 }
 
 QJsonArray StaffToJson(const QList<AListAdm>& list)
 {
-    QJsonArray a;
-    for (const AListAdm& e : list)
-        a.append(QJsonObject{{QStringLiteral("ID"), e.ID},
-                             {QStringLiteral("Naim"), e.Naim},
-                             {QStringLiteral("Parol"), e.Parol}});
-    return a;
+    return ListToJson(list, kStaffFields);
 }
 
 bool ListEntries(Parser& p, const QJsonValue& v, const QString& name, QJsonArray& out)
@@ -162,89 +160,63 @@ bool ListEntries(Parser& p, const QJsonValue& v, const QString& name, QJsonArray
     return true;
 }
 
-bool NarSkidFromJson(Parser& p, const QJsonValue& v, QList<AListNarSkid>& out)
+// Entries of a list from JSON: only the stored fields' keys; a key left
+// out keeps the field's default; texts past their limits are refused.
+template <class T, size_t N>
+bool ListFromJson(Parser& p, const QJsonValue& v, const QString& name, const RecordField<T> (&fields)[N],
+                  QList<T>& out)
 {
-    const QString name = QStringLiteral("NarSkidList");
     QJsonArray a;
     if (!ListEntries(p, v, name, a))
         return false;
     for (qsizetype i = 0; i < a.size() && p.ok; ++i) {
         const QJsonObject o = a.at(i).toObject();
         const QString w = QStringLiteral("%1[%2]").arg(name).arg(i);
-        AListNarSkid e;
-        if (p.onlyKeys(o, w, {"Summa", "Skidka"})) {
-            if (o.contains(QLatin1String("Summa")))
-                p.f64(o.value(QLatin1String("Summa")), w + QStringLiteral(".Summa"), e.Summa);
-            if (o.contains(QLatin1String("Skidka")))
-                p.u8(o.value(QLatin1String("Skidka")), w + QStringLiteral(".Skidka"), e.Skidka);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            bool known = false;
+            for (const RecordField<T>& f : fields)
+                known = known || it.key() == QLatin1String(f.name);
+            if (!known)
+                return p.fail(w, QStringLiteral("unknown key \"%1\"").arg(it.key()));
         }
-        out.append(e);
+        T e;
+        for (const RecordField<T>& f : fields) {
+            const QString key = QString::fromLatin1(f.name);
+            if (!o.contains(key))
+                continue;
+            const QJsonValue value = o.value(key);
+            const QString where = w + QLatin1Char('.') + key;
+            switch (f.type) {
+            case StoredType::U8: p.u8(value, where, e.*f.u8); break;
+            case StoredType::Flag: {
+                uint8_t b = 0;
+                p.u8(value.isBool() ? QJsonValue(value.toBool() ? 1 : 0) : value, where, b);
+                e.*f.flag = b != 0;
+                break;
+            }
+            case StoredType::I32: p.i32(value, where, e.*f.i32); break;
+            case StoredType::F64: p.f64(value, where, e.*f.f64); break;
+            case StoredType::Text: p.text(value, where, f.maxLen, e.*f.text); break;
+            }
+        }
+        out.append(std::move(e));
     }
     return p.ok;
+}
+
+bool NarSkidFromJson(Parser& p, const QJsonValue& v, QList<AListNarSkid>& out)
+{
+    return ListFromJson(p, v, QStringLiteral("NarSkidList"), kNarSkidFields, out);
 }
 
 bool CardHoldersFromJson(Parser& p, const QJsonValue& v, QList<AListKlSkid>& out)
 {
-    const QString name = QStringLiteral("CardHolderList");
-    QJsonArray a;
-    if (!ListEntries(p, v, name, a))
-        return false;
-    for (qsizetype i = 0; i < a.size() && p.ok; ++i) {
-        const QJsonObject o = a.at(i).toObject();
-        const QString w = QStringLiteral("%1[%2]").arg(name).arg(i);
-        AListKlSkid e;
-        if (!p.onlyKeys(o, w, {"DatS", "FIO", "Adres", "Foto", "Tel", "Email", "Kod", "Avans", "Skidka",
-                               "SmSkid", "DR", "Summa", "UtogSm"}))
-            break;
-        auto dbl = [&](const char* k, double& f) {
-            if (o.contains(QLatin1String(k)))
-                p.f64(o.value(QLatin1String(k)), w + QLatin1Char('.') + QLatin1String(k), f);
-        };
-        auto txt = [&](const char* k, int n, QString& s) {
-            if (o.contains(QLatin1String(k)))
-                p.text(o.value(QLatin1String(k)), w + QLatin1Char('.') + QLatin1String(k), n, s);
-        };
-        dbl("DatS", e.DatS);
-        txt("FIO", 150, e.FIO);
-        txt("Adres", 200, e.Adres);
-        txt("Foto", 300, e.Foto);
-        txt("Tel", 50, e.Tel);
-        txt("Email", 100, e.Email);
-        txt("Kod", 50, e.Kod);
-        dbl("Avans", e.Avans);
-        if (o.contains(QLatin1String("Skidka")))
-            p.u8(o.value(QLatin1String("Skidka")), w + QStringLiteral(".Skidka"), e.Skidka);
-        dbl("SmSkid", e.SmSkid);
-        if (o.contains(QLatin1String("DR")))
-            p.i32(o.value(QLatin1String("DR")), w + QStringLiteral(".DR"), e.DR);
-        dbl("Summa", e.Summa);
-        dbl("UtogSm", e.UtogSm);
-        out.append(std::move(e));
-    }
-    return p.ok;
+    return ListFromJson(p, v, QStringLiteral("CardHolderList"), kCardHolderFields, out);
 }
 
 bool StaffFromJson(Parser& p, const QJsonValue& v, QList<AListAdm>& out)
 {
-    const QString name = QStringLiteral("StaffList");
-    QJsonArray a;
-    if (!ListEntries(p, v, name, a))
-        return false;
-    for (qsizetype i = 0; i < a.size() && p.ok; ++i) {
-        const QJsonObject o = a.at(i).toObject();
-        const QString w = QStringLiteral("%1[%2]").arg(name).arg(i);
-        AListAdm e;
-        if (!p.onlyKeys(o, w, {"ID", "Naim", "Parol"}))
-            break;
-        if (o.contains(QLatin1String("ID")))
-            p.i32(o.value(QLatin1String("ID")), w + QStringLiteral(".ID"), e.ID);
-        if (o.contains(QLatin1String("Naim")))
-            p.text(o.value(QLatin1String("Naim")), w + QStringLiteral(".Naim"), 120, e.Naim);
-        if (o.contains(QLatin1String("Parol")))
-            p.text(o.value(QLatin1String("Parol")), w + QStringLiteral(".Parol"), 50, e.Parol);
-        out.append(std::move(e));
-    }
-    return p.ok;
+    return ListFromJson(p, v, QStringLiteral("StaffList"), kStaffFields, out);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "records/settingsfields.h"
 
+#include "records/recordlayouts.h"
+
 #include <QHash>
 #include <algorithm>
 #include <limits>
@@ -413,110 +415,66 @@ void WriteFieldValue(ImageWriter& w, const FieldDesc& d, FieldValue& v)
 }
 
 // Smallest stored entries: used to refuse counts that cannot fit.
-static constexpr qsizetype kNarSkidMinBytes = 8 + 1;
-static constexpr qsizetype kCardHolderMinBytes = 8 + 6 * 2 + 8 + 1 + 8 + 4 + 8 + 8;
-static constexpr qsizetype kStaffMinBytes = 4 + 2 + 2;
+static constexpr qsizetype kNarSkidMinBytes = MinStoredBytes(kNarSkidFields);
+static constexpr qsizetype kCardHolderMinBytes = MinStoredBytes(kCardHolderFields);
+static constexpr qsizetype kStaffMinBytes = MinStoredBytes(kStaffFields);
+static_assert(kNarSkidMinBytes == 9 && kCardHolderMinBytes == 57 && kStaffMinBytes == 8);
 
-bool ReadNarSkidList(ImageReader& r, QList<AListNarSkid>& out)
+// A list of the settings file: taken over only when it was read whole.
+template <class T, size_t N>
+static bool ReadList(ImageReader& r, QList<T>& out, const RecordField<T> (&fields)[N], qsizetype minBytes)
 {
-    const qsizetype n = r.count(kNarSkidMinBytes);
-    QList<AListNarSkid> list;
+    const qsizetype n = r.count(minBytes);
+    QList<T> list;
     list.reserve(n);
     for (qsizetype i = 0; i < n && r.ok(); ++i) {
-        AListNarSkid e;
-        e.Summa = r.f64();
-        e.Skidka = r.u8();
-        list.append(e);
+        T e;
+        ReadFields(r, e, fields);
+        list.append(std::move(e));
     }
     if (!r.ok())
         return false;
     out = std::move(list);
     return true;
+}
+
+template <class T, size_t N>
+static void WriteList(ImageWriter& w, QList<T>& list, const RecordField<T> (&fields)[N])
+{
+    w.count(list.size());
+    for (T& e : list)
+        WriteFields(w, e, fields);
+}
+
+bool ReadNarSkidList(ImageReader& r, QList<AListNarSkid>& out)
+{
+    return ReadList(r, out, kNarSkidFields, kNarSkidMinBytes);
 }
 
 bool ReadCardHolderList(ImageReader& r, QList<AListKlSkid>& out)
 {
-    const qsizetype n = r.count(kCardHolderMinBytes);
-    QList<AListKlSkid> list;
-    list.reserve(n);
-    for (qsizetype i = 0; i < n && r.ok(); ++i) {
-        AListKlSkid e;
-        e.DatS = r.f64();
-        e.FIO = r.text();
-        e.Adres = r.text();
-        e.Foto = r.text();
-        e.Tel = r.text();
-        e.Email = r.text();
-        e.Kod = r.text();
-        e.Avans = r.f64();
-        e.Skidka = r.u8();
-        e.SmSkid = r.f64();
-        e.DR = r.i32();
-        e.Summa = r.f64();
-        e.UtogSm = r.f64();
-        list.append(std::move(e));
-    }
-    if (!r.ok())
-        return false;
-    out = std::move(list);
-    return true;
+    return ReadList(r, out, kCardHolderFields, kCardHolderMinBytes);
 }
 
 bool ReadStaffList(ImageReader& r, QList<AListAdm>& out)
 {
-    const qsizetype n = r.count(kStaffMinBytes);
-    QList<AListAdm> list;
-    list.reserve(n);
-    for (qsizetype i = 0; i < n && r.ok(); ++i) {
-        AListAdm e;
-        e.ID = r.i32();
-        e.Naim = r.text();
-        e.Parol = r.text();
-        list.append(std::move(e));
-    }
-    if (!r.ok())
-        return false;
-    out = std::move(list);
-    return true;
+    return ReadList(r, out, kStaffFields, kStaffMinBytes);
 }
 
 void WriteNarSkidList(ImageWriter& w, const QList<AListNarSkid>& list)
 {
-    w.count(list.size());
-    for (const AListNarSkid& e : list) {
-        w.f64(e.Summa);
-        w.u8(e.Skidka);
-    }
+    QList<AListNarSkid> copy = list;  // nothing of it is cut
+    WriteList(w, copy, kNarSkidFields);
 }
 
 void WriteCardHolderList(ImageWriter& w, QList<AListKlSkid>& list)
 {
-    w.count(list.size());
-    for (AListKlSkid& e : list) {
-        w.f64(e.DatS);
-        w.text(e.FIO, 150);
-        w.text(e.Adres, 200);
-        w.text(e.Foto, 300);
-        w.text(e.Tel, 50);
-        w.text(e.Email, 100);
-        w.text(e.Kod, 50);
-        w.f64(e.Avans);
-        w.u8(e.Skidka);
-        w.f64(e.SmSkid);
-        w.i32(e.DR);
-        w.f64(e.Summa);
-        w.f64(e.UtogSm);
-    }
+    WriteList(w, list, kCardHolderFields);
 }
 
 void WriteStaffList(ImageWriter& w, QList<AListAdm>& list)
 {
-    w.count(list.size());
-    for (AListAdm& e : list) {
-        w.i32(e.ID);
-        w.text(e.Naim, 120);
-        w.text(e.Parol, 50);
-    }
+    WriteList(w, list, kStaffFields);
 }
 
 qsizetype EstimateSettingsImageSize(const QList<AListNarSkid>& n, const QList<AListKlSkid>& k,
