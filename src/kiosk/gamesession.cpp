@@ -4,6 +4,7 @@
 #include "i18n/texts.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
+#include "net/mail.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -324,16 +325,10 @@ void GameSession::StartProgram()
     // 1. The music stops.
     if (hooks_.stopMusic)
         hooks_.stopMusic();
-    // 2. Mail notice.
-    if (s.Check_OtprMailZI) {
-        if (s.Edit_PNLogin.isEmpty() || s.PasswordEdit_PNParol.isEmpty() || s.Edit_PNEmail.isEmpty()
-            || s.Edit_PNHost.isEmpty()) {
-            s.Check_OtprMailZI = 0;
-        } else if (s.Edit_OtprMail.size() > 5 && hooks_.sendMail) {
-            const QString text = GetTextN(1309) + QStringLiteral(" - ") + g->Name;
-            hooks_.sendMail(text, text, s.Edit_OtprMail);
-        }
-    }
+    // 2. Mail notice (incomplete mail settings switch the option off). The
+    // mail goes out on its own thread: the game does not wait for it.
+    if (const std::optional<net::MailNotice> n = net::GameStartMail(s, g->Name); n && hooks_.sendMail)
+        hooks_.sendMail(n->subject, n->body, n->to);
     // 3. Screen recording.
     if (s.Check_ProizZV && hooks_.startRecorder) {
         QString folder = s.Edit_ProizZVs;
