@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace kirvo::app {
@@ -141,6 +142,31 @@ bool PasswordOpens(Guarded which, const records::Settings& s, const AppConfig& c
         return true;
     const QString master = DigitsOnly(config.MasterAccessCode);
     return !master.isEmpty() && typed == master;
+}
+
+QRect MainWindowPlacement(const records::WindowBounds& b, const QRect& available, const QSize& minimum)
+{
+    int w = std::max<int>(b.Width, minimum.width());
+    int h = std::max<int>(b.Height, minimum.height());
+    int left = b.Left;
+    int top = b.Top;
+    if (available.isValid()) {
+        w = std::min(w, std::max(available.width(), minimum.width()));
+        h = std::min(h, std::max(available.height(), minimum.height()));
+        left = std::clamp(left, available.left(), std::max(available.left(), available.right() + 1 - w));
+        top = std::clamp(top, available.top(), std::max(available.top(), available.bottom() + 1 - h));
+    }
+    return QRect(left, top, w, h);
+}
+
+records::WindowBounds BoundsOf(const QRect& r)
+{
+    records::WindowBounds b;
+    b.Left = r.left();
+    b.Top = r.top();
+    b.Height = r.height();
+    b.Width = r.width();
+    return b;
 }
 
 int InputLayoutFor(int currentLayout, int languageIndex)

@@ -7,6 +7,8 @@
 #include "db/dblink.h"
 #include "records/settings.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -67,6 +69,14 @@ inline bool HomeKeyActive(int workMode)
 enum class Guarded { CashDesk, Settings };
 bool PasswordInUse(Guarded which, const records::Settings& s);
 bool PasswordOpens(Guarded which, const records::Settings& s, const AppConfig& config, const QString& entered);
+
+// The main window's place from its stored bounds (MainWindowBounds):
+// the stored left, top, width and height, at least `minimum`, no larger than
+// the available screen area (unless the minimum is), and moved so that it
+// lies within that area. An empty area leaves the bounds as stored.
+QRect MainWindowPlacement(const records::WindowBounds& b, const QRect& available, const QSize& minimum);
+// The bounds to store for a window at `r`.
+records::WindowBounds BoundsOf(const QRect& r);
 
 // The keyboard layout for text input chosen at the first show: US English
 // (1033) becomes Belarusian for language index 3, Ukrainian for 4, else

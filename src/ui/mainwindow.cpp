@@ -724,6 +724,11 @@ bool TAForm1::Start(const StartOptions& options)
 void TAForm1::ApplyLoadedSettings()
 {
     records::Settings& s = station_.Settings;
+    // The stored bounds of the window, kept on the screen.
+    if (const QScreen* scr = screen())
+        setGeometry(app::MainWindowPlacement(s.MainWindowBounds, scr->availableGeometry(), minimumSize()));
+    else
+        setGeometry(app::MainWindowPlacement(s.MainWindowBounds, QRect(), minimumSize()));
     // 12. Skin; the pop-up alert window's size; hints; the game window
     // layout; the print buttons; the clock; the total-time strip; the
     // auto-exit interval.
@@ -845,7 +850,38 @@ void TAForm1::ClockTick()
 void TAForm1::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    KeepWindowBounds();
     ComputeGameLayout();
+}
+
+void TAForm1::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    KeepWindowBounds();
+}
+
+void TAForm1::KeepWindowBounds()
+{
+    // The normal window's place and size, as the operator leaves them; the
+    // full-screen form is not the window's own.
+    if (!started_ || shutDown_ || fullScreen_ || !isVisible() || isMinimized() || isMaximized())
+        return;
+    station_.Settings.MainWindowBounds = app::BoundsOf(geometry());
+}
+
+void TAForm1::StoreWindowBounds()
+{
+    if (!started_)
+        return;
+    QRect r;
+    if (fullScreen_)
+        r = savedBounds_;
+    else if (isMinimized() || isMaximized())
+        r = normalGeometry();
+    else
+        r = geometry();
+    if (r.isValid())
+        station_.Settings.MainWindowBounds = app::BoundsOf(r);
 }
 
 bool TAForm1::eventFilter(QObject* watched, QEvent* e)
@@ -1162,8 +1198,9 @@ void TAForm1::EnterFullScreen()
     const bool wasVisible = isVisible();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setMinimumSize(0, 0);
-    setGeometry(full);
+    // Full screen before the new size arrives: it is not the window's own.
     fullScreen_ = true;
+    setGeometry(full);
     if (wasVisible)
         show();
     if (panel3_)
@@ -1177,12 +1214,12 @@ void TAForm1::LeaveFullScreen()
     const bool wasVisible = isVisible();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(1200, 748);
+    fullScreen_ = false;
     if (savedBounds_.isValid())
         setGeometry(savedBounds_);
     statusBar()->show();
     controlPanel_->show();
     splitter_->show();
-    fullScreen_ = false;
     if (wasVisible)
         show();
     setFocus();
@@ -1272,6 +1309,7 @@ void TAForm1::StoreListLayouts()
 {
     if (gamesPage_)
         gamesPage_->StoreColumnWidths(station_.Settings);
+    StoreWindowBounds();
 }
 
 void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)

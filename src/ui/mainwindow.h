@@ -170,6 +170,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -189,7 +190,13 @@ public:
     void PutAppliedIntoEffect(const app::ApplyResult& r);
 
 private:
+    // What the window keeps in the settings before they are saved: the list
+    // column widths and the window's bounds.
     void StoreListLayouts();
+    // The bounds of the normal window into the settings (MainWindowBounds):
+    // while it is moved and resized, and before a save.
+    void KeepWindowBounds();
+    void StoreWindowBounds();
     void FirstShow();
     void ShutDown();
     void SelectModeButton(int button);

@@ -172,3 +172,40 @@ TEST(ShellStartup, LanguageFromYazikAndTheStoredLanguageFile)
     EXPECT_TRUE(rt.ReapplyStartLanguage(nullptr, f.File("yazik.txt")));
     EXPECT_EQ(f.station.Settings.LanguageIndex, 1);
 }
+
+TEST(ShellRules, MainWindowPlacementKeepsTheStoredBoundsOnTheScreen)
+{
+    const QSize minimum(1200, 748);
+    const QRect screen(0, 0, 1920, 1040);  // available area of a 1920 × 1080 screen
+    auto bounds = [](int left, int top, int height, int width) {
+        records::WindowBounds b;
+        b.Left = left;
+        b.Top = top;
+        b.Height = height;
+        b.Width = width;
+        return b;
+    };
+    const struct {
+        const char* what;
+        records::WindowBounds stored;
+        QRect area;
+        QRect expect;
+    } cases[] = {
+        {"as stored", bounds(100, 60, 800, 1300), screen, QRect(100, 60, 1300, 800)},
+        {"never below the minimum (the defaults)", bounds(40, 40, 708, 900), screen, QRect(40, 40, 1200, 748)},
+        {"moved back onto the screen", bounds(1100, 500, 800, 1300), screen, QRect(620, 240, 1300, 800)},
+        {"a negative place", bounds(-300, -20, 800, 1300), screen, QRect(0, 0, 1300, 800)},
+        {"no larger than the screen", bounds(0, 0, 3000, 5000), screen, QRect(0, 0, 1920, 1040)},
+        {"a second screen's area", bounds(10, 10, 800, 1300), QRect(1920, 0, 1600, 900), QRect(1920, 10, 1300, 800)},
+        {"a screen below the minimum: its corner", bounds(50, 50, 800, 1300), QRect(0, 0, 1024, 600),
+         QRect(0, 0, 1200, 748)},
+        {"no screen known: as stored", bounds(5000, 10, 800, 1300), QRect(), QRect(5000, 10, 1300, 800)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindowPlacement(c.stored, c.area, minimum), c.expect) << c.what;
+    const records::WindowBounds b = BoundsOf(QRect(7, 8, 1250, 770));
+    EXPECT_EQ(b.Left, 7);
+    EXPECT_EQ(b.Top, 8);
+    EXPECT_EQ(b.Width, 1250);
+    EXPECT_EQ(b.Height, 770);
+}

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QMenu>
 #include <QProcess>
@@ -162,14 +164,14 @@ TEST_F(ShellWindow, TimersHaveTheirDesignedIntervals)
 
 TEST_F(ShellWindow, IntervalsComeFromTheSettings)
 {
-    stored.SpinEdit_AutVihRPI = 7;
+    stored.SpinEdit_AutVihRPI = 17;
     stored.SpinEdit_FotoLogTimer = 6;
     stored.Spin_ZapReklVideoI = 45;
     stored.CheckBox_VestiLog = 1;
     stored.CheckBox_VestiFotoLog = 1;
     stored.RadioBox_FotoLog = 1;
     Start();
-    EXPECT_EQ(window->Timer(QStringLiteral("Timer_AutVihRP"))->interval(), 7000);
+    EXPECT_EQ(window->Timer(QStringLiteral("Timer_AutVihRP"))->interval(), 17000);
     EXPECT_EQ(window->Timer(QStringLiteral("Timer_FotoLog"))->interval(), 3000);
     EXPECT_TRUE(Running("Timer_FotoLog"));
     EXPECT_EQ(window->Timer(QStringLiteral("Timer_ZapReklVideo"))->interval(), 45000);
@@ -456,6 +458,39 @@ TEST_F(ShellWindow, SaveButtonAppliesTheSettingsPageOnlyWhenItIsShown)
     env.dataFolder = dir.path();
     records::LoadSettings(back, env);
     EXPECT_EQ(back.Edit_Name_Zavd, QStringLiteral("Клуб"));
+}
+
+TEST_F(ShellWindow, WindowBoundsAreAppliedAtStartAndWrittenAtClose)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    stored.MainWindowBounds.Left = 30;
+    stored.MainWindowBounds.Top = 20;
+    stored.MainWindowBounds.Height = 760;
+    stored.MainWindowBounds.Width = 1210;
+    Start();
+    const QRect placed = app::MainWindowPlacement(stored.MainWindowBounds, area, QSize(1200, 748));
+    EXPECT_EQ(window->geometry(), placed);
+    EXPECT_NE(window->geometry(), QRect(40, 40, 1200, 748)) << "the stored bounds were not applied";
+    window->show();
+    QApplication::processEvents();
+
+    // Moved and resized by the operator, then full screen: the normal
+    // window's bounds are what is written at close.
+    const QRect moved(12, 14, 1250, 770);
+    window->setGeometry(moved);
+    QApplication::processEvents();
+    window->EnterFullScreen();
+    QApplication::processEvents();
+    window->close();
+    window.reset();
+    records::Settings back;
+    records::SettingsEnv env;
+    env.dataFolder = dir.path();
+    records::LoadSettings(back, env);
+    EXPECT_EQ(back.MainWindowBounds.Left, moved.left());
+    EXPECT_EQ(back.MainWindowBounds.Top, moved.top());
+    EXPECT_EQ(back.MainWindowBounds.Width, moved.width());
+    EXPECT_EQ(back.MainWindowBounds.Height, moved.height());
 }
 
 TEST_F(ShellWindow, ShutDownLogsAndSavesTheMode)

@@ -172,7 +172,7 @@ TEST_F(ShellX11, TitlesAreExactlyTheirOwnAfterAStaffLogin)
     kirvo.start(ProgramPath(), {QStringLiteral("--data-dir"), data.path()});
     ASSERT_TRUE(kirvo.waitForStarted(10000));
 
-    // The staff login question, titled as the Part names it and nothing more.
+    // The staff login question, with its own title and nothing more.
     ASSERT_TRUE(WaitForWindow(QStringLiteral("Введите пароль"), 20000))
         << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
     for (const QString& n : WindowNames())
