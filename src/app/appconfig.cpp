@@ -22,12 +22,14 @@ AppConfig LoadAppConfig(const QString& dataFolder)
     c.DbPassword = ini.value(QStringLiteral("database/password"), c.DbPassword).toString();
     c.TlsTrustStore = ini.value(QStringLiteral("mail/tls_trust_store"), c.TlsTrustStore).toString();
     c.WindowsLauncher = ini.value(QStringLiteral("games/windows_launcher"), c.WindowsLauncher).toString();
+    c.CardReaderLibrary = ini.value(QStringLiteral("cards/reader_library"), c.CardReaderLibrary).toString();
     if (!existed) {
         ini.setValue(QStringLiteral("access/master_code"), c.MasterAccessCode);
         ini.setValue(QStringLiteral("database/user"), c.DbUser);
         ini.setValue(QStringLiteral("database/password"), c.DbPassword);
         ini.setValue(QStringLiteral("mail/tls_trust_store"), c.TlsTrustStore);
         ini.setValue(QStringLiteral("games/windows_launcher"), c.WindowsLauncher);
+        ini.setValue(QStringLiteral("cards/reader_library"), c.CardReaderLibrary);
         ini.sync();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -11,6 +11,9 @@ struct AppConfig {
     QString DbPassword = QStringLiteral("masterkey");
     QString TlsTrustStore;    // CA bundle for mail; empty = the system's
     QString WindowsLauncher;  // how Windows programs (.exe) are started, e.g. "wine"
+    // The card reader library exporting UL_Request; a bare name is a file
+    // of the data folder. A missing file means no reader.
+    QString CardReaderLibrary = QStringLiteral("function.so");
 };
 
 // Missing file or keys give the defaults above. A new file is written with

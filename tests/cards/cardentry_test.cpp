@@ -1,6 +1,7 @@
 // The card entry without its window: the lookup in the register, typing
 // rules, the countdown, confirming, the staff form, and the reader path from
 // a real shared library (tests/cards/testreader) to the holder.
+#include "app/appconfig.h"
 #include "cards/cardentry.h"
 #include "cards/reader.h"
 #include "cardstestutil.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QLibrary>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -337,6 +339,33 @@ TEST(CardReaderLibrary, MissingLibraryOrFunctionReadsNothing)
     ASSERT_TRUE(QFile::exists(zlib));
     EXPECT_FALSE(reader.Load(zlib));
     EXPECT_FALSE(reader.ready());
+    EXPECT_EQ(reader.Read(), std::nullopt);
+}
+
+} // namespace
+} // namespace kirvo::cards
+
+namespace kirvo::cards {
+namespace {
+
+TEST(CardReaderLibrary, NamedInTheStationsIni)
+{
+    QTemporaryDir dir;
+    // A new kirvo.ini names the default library of the data folder.
+    const app::AppConfig defaults = app::LoadAppConfig(dir.path());
+    EXPECT_EQ(defaults.CardReaderLibrary, "function.so");
+    QSettings written(app::AppConfigPath(dir.path()), QSettings::IniFormat);
+    EXPECT_EQ(written.value("cards/reader_library").toString(), "function.so");
+    CardReader reader;
+    EXPECT_FALSE(reader.Load(ReaderLibraryPath(defaults.CardReaderLibrary, dir.path())));
+
+    // The library copied into the data folder under the configured name.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTREADER), dir.filePath("reader one.so")));
+    written.setValue("cards/reader_library", "reader one.so");
+    written.sync();
+    const app::AppConfig c = app::LoadAppConfig(dir.path());
+    EXPECT_EQ(c.CardReaderLibrary, "reader one.so");
+    EXPECT_TRUE(reader.Load(ReaderLibraryPath(c.CardReaderLibrary, dir.path())));
     EXPECT_EQ(reader.Read(), std::nullopt);
 }
 
