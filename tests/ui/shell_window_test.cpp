@@ -8,6 +8,7 @@
 #include "i18n/texts.h"
 #include "idlemedia.h"
 #include "mainwindow.h"
+#include "money/amounts.h"
 #include "numpad.h"
 #include "screenkeyboard.h"
 #include "records/actionlog.h"
@@ -717,6 +718,8 @@ TEST_F(ShellWindow, EnglishInterfaceHasNoRussianSkinOrKeyboardWords)
             ScreenKeyboardDialog kb(window.get(), QString(), window->station().Settings, 1049);
             EXPECT_EQ(kb.English()->text(), QString::fromUtf8(c.english));
         }
+        // A new station shows its prices without a unit, in every language.
+        EXPECT_EQ(money::CurrencySuffix(), QString()) << int(c.language);
         window.reset();
     }
 }
