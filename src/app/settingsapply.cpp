@@ -120,8 +120,9 @@ bool IsPageSetting(const records::FieldDesc& d)
         return false;
     if (!QByteArrayView("OKCDAB").contains(d.page))
         return false;
-    // Taken over by their own steps: the language (step 1), the database
-    // mode (rule 14); the establishment is chosen by its own button.
+    // Taken over by their own steps: the language (first, with the table
+    // rebuild) and the database mode (with its reconnection); the
+    // establishment is chosen by its own button.
     static const char* const own[] = {"LanguageIndex", "Edit_lang", "DbMode", "CurrentEstablishmentID"};
     for (const char* n : own)
         if (qstrcmp(d.name, n) == 0)
@@ -197,60 +198,87 @@ db::DbLink::OpenResult NoLinkServerMode(const ApplyEnv& env, Settings& s)
 
 } // namespace
 
-ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLog, const ApplyEnv& env)
+namespace {
+
+// The language first: the checks below speak the language just chosen.
+void TakeLanguage(Settings& s, const Settings& page, const ApplyEnv& env, ApplyResult& r)
 {
-    ApplyResult r;
+    if (page.Edit_lang == s.Edit_lang && page.LanguageIndex == s.LanguageIndex)
+        return;
+    s.Edit_lang = page.Edit_lang;
+    s.LanguageIndex = page.LanguageIndex;
+    if (env.buildTextTable)
+        env.buildTextTable(s.LanguageIndex, s.Edit_lang);
+    r.languageChanged = true;
+}
 
-    // 1. Language.
-    if (page.Edit_lang != s.Edit_lang || page.LanguageIndex != s.LanguageIndex) {
-        s.Edit_lang = page.Edit_lang;
-        s.LanguageIndex = page.LanguageIndex;
-        if (env.buildTextTable)
-            env.buildTextTable(s.LanguageIndex, s.Edit_lang);
-        r.languageChanged = true;
-    }
+// The establishment's texts as they are stored: cleaned of apostrophes and
+// control characters.
+struct EstablishmentTexts {
+    QString firm, zaved, inn, adr;
+};
 
-    // 2. The in-memory row of the current establishment.
-    const QString firm = money::CleanText(page.Edit_Name_Firm);
-    const QString zaved = money::CleanText(page.Edit_Name_Zavd);
-    const QString inn = money::CleanText(page.Edit_INN_Zavd);
-    const QString adr = money::CleanText(page.Edit_Adr_Zavd);
+EstablishmentTexts CleanEstablishmentTexts(const Settings& page)
+{
+    return {money::CleanText(page.Edit_Name_Firm), money::CleanText(page.Edit_Name_Zavd),
+            money::CleanText(page.Edit_INN_Zavd), money::CleanText(page.Edit_Adr_Zavd)};
+}
+
+// The in-memory row of the current establishment follows a changed name
+// (the database itself is not changed here).
+void UpdateEstablishmentRow(const Settings& s, const Settings& page, const EstablishmentTexts& t,
+                            const ApplyEnv& env)
+{
     if ((page.Edit_Name_Zavd != s.Edit_Name_Zavd || page.Edit_Name_Firm != s.Edit_Name_Firm) && env.db)
-        db::UpdateCurrentEstablishment(env.db->establishments(), s.CurrentEstablishmentID, firm, zaved, inn, adr);
+        db::UpdateCurrentEstablishment(env.db->establishments(), s.CurrentEstablishmentID, t.firm, t.zaved, t.inn,
+                                       t.adr);
+}
 
-    // 3. Checks.
-    if (zaved.size() <= 3) {
+// The establishment's name and address are printed on every receipt: too
+// short ones stop the whole apply, with the notice and the field to fix.
+bool CheckEstablishmentTexts(const Settings& s, const EstablishmentTexts& t, const ApplyEnv& env, ApplyResult& r)
+{
+    if (t.zaved.size() <= 3) {
         Show(env, GetTextN(352));
         r.focusField = QStringLiteral("Edit_Name_Zavd");
         r.tabIndex = 0;
-        return r;
+        return false;
     }
-    if (adr.size() <= 9) {
+    if (t.adr.size() <= 9) {
         Show(env, AddressTooShortText(s.LanguageIndex));
         r.focusField = QStringLiteral("Edit_Adr_Zavd");
         r.tabIndex = 0;
-        return r;
+        return false;
     }
+    return true;
+}
 
-    // 4. Every setting takes the value of its control.
+// Every setting of the pages takes its control's value, within its range;
+// texts that end up in receipts and queries are cleaned, addresses trimmed.
+void TakePageValues(Settings& s, Settings& page, const EstablishmentTexts& t)
+{
     const bool fiscalWasOn = s.Check_IspFisReg != 0;
     ClampToRanges(page);
+    // Switching the fiscal registrar on stops the printed receipt copies.
     if (!fiscalWasOn && page.Check_IspFisReg)
-        page.SpinEdit_KolCopChek = 0;   // rule 5
+        page.SpinEdit_KolCopChek = 0;
     for (const records::FieldDesc& d : records::SettingsFields())
         if (IsPageSetting(d))
             d.set(s, d.get(page));
-    s.Edit_Name_Firm = firm;
-    s.Edit_Name_Zavd = zaved;
-    s.Edit_INN_Zavd = inn;
-    s.Edit_Adr_Zavd = adr;
-    for (QString* t : {&s.Edit31, &s.Edit32, &s.Edit33, &s.Edit34, &s.Edit35, &s.Edit36})
-        *t = money::CleanText(*t);
-    for (QString* t : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost,
-                       &s.Edit_IPServer, &s.Edit_OtprMail})
-        *t = t->trimmed();
+    s.Edit_Name_Firm = t.firm;
+    s.Edit_Name_Zavd = t.zaved;
+    s.Edit_INN_Zavd = t.inn;
+    s.Edit_Adr_Zavd = t.adr;
+    for (QString* text : {&s.Edit31, &s.Edit32, &s.Edit33, &s.Edit34, &s.Edit35, &s.Edit36})
+        *text = money::CleanText(*text);
+    for (QString* text : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost,
+                          &s.Edit_IPServer, &s.Edit_OtprMail})
+        *text = text->trimmed();
+}
 
-    // Rounding and the currency unit act on every amount shown from now on.
+// Rounding and the currency unit act on every amount shown from now on.
+void UseAmountOptions(const Settings& s)
+{
     money::MoneyOptions mo = money::CurrentMoneyOptions();
     mo.RoundingMode = s.RadioBox_Okrug;
     mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
@@ -258,31 +286,19 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
     mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
     mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
     money::SetMoneyOptions(mo);
+}
 
-    // 2. The cursor.
-    if (!s.CheckBox_IspSensor)
-        s.CheckBox_Kursor = 1;
-    r.showCursor = s.CheckBox_Kursor != 0;
-
-    // 4. Media folders and the idle timer.
+// Options that miss what they need switch themselves off: music and
+// adverts without their folder, the progressive discount without steps, a
+// password left empty, staff access without staff.
+void SwitchOffWhatIsMissing(Settings& s, const ApplyEnv& env)
+{
     if (!FolderExists(env, s.Edit_PapFonMuzk))
         s.Check_IspFonMuzk = 0;
     if (!FolderExists(env, s.Edit_ZapReklVideoS))
         s.Check_ZapReklVideo = 0;
-    r.idleVideoMs = s.Spin_ZapReklVideoI * 1000;
-
-    // 6. Report templates.
-    r.useBuiltInReceipt = ApplyTemplate(s.EditF_Chek, env.dataFolder, env.useReceiptTemplate);
-    r.useBuiltInDayClosing = ApplyTemplate(s.EditF_ZK, env.dataFolder, env.useDayClosingTemplate);
-
-    // 7. Cards menu item.
-    r.cardsMenuItem = s.CheckBox_IspDK != 0;
-
-    // 8. Progressive discount needs its steps.
     if (s.RadioBox_SkidDK == 1 && s.NarSkidList.isEmpty())
         s.RadioBox_SkidDK = 0;
-
-    // 9. Passwords: digits only; an empty one turns its option off.
     struct Guard {
         uint8_t& on;
         QString& password;
@@ -299,17 +315,31 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
     }
     if (s.StaffList.isEmpty())
         s.Panel_IspDanAdm = 0;
+}
 
-    // 10. Automatic exit.
+// What the window puts into effect at once: the cursor, the timers, the
+// report templates and the report menu items.
+void FillWindowEffects(Settings& s, const ApplyEnv& env, ApplyResult& r)
+{
+    // Without the touch screen the mouse cursor is always shown.
+    if (!s.CheckBox_IspSensor)
+        s.CheckBox_Kursor = 1;
+    r.showCursor = s.CheckBox_Kursor != 0;
+    r.idleVideoMs = s.Spin_ZapReklVideoI * 1000;
+    r.useBuiltInReceipt = ApplyTemplate(s.EditF_Chek, env.dataFolder, env.useReceiptTemplate);
+    r.useBuiltInDayClosing = ApplyTemplate(s.EditF_ZK, env.dataFolder, env.useDayClosingTemplate);
+    r.cardsMenuItem = s.CheckBox_IspDK != 0;
     r.autoExitMs = s.SpinEdit_AutVihRPI * 1000;
-
-    // 11. Photo log.
+    // The motion check runs twice per period.
     r.photoLogMs = s.SpinEdit_FotoLogTimer * 1000 / 2;
     r.photoLogTimerRuns = s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && s.RadioBox_FotoLog == 1;
     r.restartCamera = s.CheckBox_VestiLog && s.CheckBox_VestiFotoLog && !s.FotoLogCamera.isEmpty();
+}
 
-    // 12. Logging switched on or off: entry 3 still goes into the log that
-    // is being switched off, entry 4 into the one switched on.
+// Logging switched on or off: entry 3 still goes into the log that is being
+// switched off, entry 4 into the one switched on.
+void SwitchLogging(const Settings& s, bool rememberedVestiLog, const ApplyEnv& env, ApplyResult& r)
+{
     const bool vestiLog = s.CheckBox_VestiLog != 0;
     if (vestiLog != rememberedVestiLog) {
         r.loggingSwitched = vestiLog ? 1 : -1;
@@ -320,8 +350,11 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
             Log(env, 4);
     }
     r.logMenuItem = vestiLog;
+}
 
-    // 13. Mail recipient.
+// Mail to the notification address needs one that can be an address.
+void CheckMailRecipient(Settings& s)
+{
     const QString reserved = ReservedMailRecipient();
     if (s.Edit_OtprMail.size() <= 6
         || (!reserved.isEmpty() && s.Edit_OtprMail.compare(reserved, Qt::CaseInsensitive) == 0)) {
@@ -330,17 +363,22 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
         s.Check_OtprMailZI = 0;
         s.Edit_OtprMail.clear();
     }
+}
 
-    // 14. Database mode.
+// The database mode: with the server the connection is opened again with
+// the page's values (texts 335 and 333 when it fails; No can end the
+// program); the values the link ends with are the record's.
+db::DbLink::OpenResult TakeDatabaseMode(Settings& s, const Settings& page, const ApplyEnv& env,
+                                        db::DbSettings*& dbValues)
+{
     s.DbMode = page.DbMode == db::kDbServer ? db::kDbServer : db::kDbOwnFiles;
     if (s.DbMode != db::kDbServer)
         s.CheckBox_ZaprRabProg = 0;
     s.Edit_FileBD = page.Edit_FileBD.trimmed();
-    db::DbLink::OpenResult open = db::DbLink::OpenResult::NotServerMode;
     // The link works on the values its owner keeps; without them given
     // here they are the link's own (the same object).
-    db::DbSettings* dbValues =
-        env.dbSettings ? env.dbSettings : env.db ? const_cast<db::DbSettings*>(&env.db->settings()) : nullptr;
+    dbValues = env.dbSettings ? env.dbSettings
+                              : env.db ? const_cast<db::DbSettings*>(&env.db->settings()) : nullptr;
     if (env.db) {
         CopyToDbSettings(s, *dbValues);
         db::DbLink::PageValues pv;
@@ -349,37 +387,59 @@ ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLo
         pv.ipServer = s.Edit_IPServer;
         pv.port = s.SpinEdit_Portt;
         pv.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
-        open = env.db->ApplyPage(pv);
+        const db::DbLink::OpenResult open = env.db->ApplyPage(pv);
         CopyFromDbSettings(*dbValues, s);
-    } else if (s.DbMode == db::kDbServer) {
-        open = NoLinkServerMode(env, s);
+        return open;
     }
+    if (s.DbMode == db::kDbServer)
+        return NoLinkServerMode(env, s);
+    return db::DbLink::OpenResult::NotServerMode;
+}
+
+} // namespace
+
+ApplyResult ApplySettingsPage(Settings& s, Settings page, bool rememberedVestiLog, const ApplyEnv& env)
+{
+    ApplyResult r;
+    TakeLanguage(s, page, env, r);
+    const EstablishmentTexts texts = CleanEstablishmentTexts(page);
+    UpdateEstablishmentRow(s, page, texts, env);
+    if (!CheckEstablishmentTexts(s, texts, env, r))
+        return r;
+
+    TakePageValues(s, page, texts);
+    UseAmountOptions(s);
+    SwitchOffWhatIsMissing(s, env);
+    FillWindowEffects(s, env, r);
+    SwitchLogging(s, rememberedVestiLog, env, r);
+    CheckMailRecipient(s);
+
+    db::DbSettings* dbValues = nullptr;
+    const db::DbLink::OpenResult open = TakeDatabaseMode(s, page, env, dbValues);
+    r.applied = true;
+    UpdateLogConfig(env, s);
     if (open == db::DbLink::OpenResult::EndProgram) {
         r.endProgram = true;
-        r.applied = true;
-        UpdateLogConfig(env, s);
         return r;
     }
-    UpdateLogConfig(env, s);
 
-    // 5. Connection probe and action log entry 5.
+    // The connection is checked (a lost one may end the program), then the
+    // apply itself is logged.
     if (env.db) {
         env.db->EnsureConnection();
         CopyFromDbSettings(*dbValues, s);
         if (env.db->endRequested()) {
             r.endProgram = true;
-            r.applied = true;
             return r;
         }
     }
     Log(env, 5);
 
-    // 6. Without the server the work modes stay locked.
+    // Without the server the work modes stay locked in the cash desk.
     if (s.CheckBox_ZaprRabProg && s.DbMode != db::kDbServer) {
         s.WorkMode = kModeCashDesk;
         r.workLocked = true;
     }
-    r.applied = true;
     return r;
 }
 

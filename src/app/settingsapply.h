@@ -48,8 +48,9 @@ QString AddressTooShortText(int languageIndex);
 struct ApplyEnv {
     Dialogs* dialogs = nullptr;      // null: no notice, questions answered Yes
     QString dataFolder;
-    // The database link (rule 14, EnsureConnection, the establishment row)
-    // and the values it works with (null: the link's own); both may be null.
+    // The database link (the database mode, the connection check, the
+    // establishment row) and the values it works with (null: the link's
+    // own); both may be null.
     db::DbLink* db = nullptr;
     db::DbSettings* dbSettings = nullptr;
 
@@ -74,38 +75,36 @@ struct ApplyResult {
     bool applied = false;         // false: a check failed, nothing was taken over
     QString focusField;           // the field that gets the focus after a failed check
     int tabIndex = -1;            // the settings tab to show after a failed check
-    bool endProgram = false;      // the operator chose to end the program (rule 14)
+    bool endProgram = false;      // the operator chose to end the program (no server)
 
-    bool languageChanged = false; // step 1: the table was rebuilt
-    bool workLocked = false;      // step 6: work modes locked without the server
-    bool showCursor = true;       // rule 2
-    int idleVideoMs = 0;          // rule 4: idle timer of the advertising videos
+    bool languageChanged = false; // the text table was rebuilt
+    bool workLocked = false;      // work modes locked in the cash desk without the server
+    bool showCursor = true;       // the mouse cursor is shown
+    int idleVideoMs = 0;          // idle timer of the advertising videos
     bool useBuiltInReceipt = false;
     bool useBuiltInDayClosing = false;
-    bool cardsMenuItem = false;   // rule 7: item 4 of the report link bar
-    bool logMenuItem = false;     // rule 12: item 5 of the report link bar
-    int autoExitMs = 0;           // rule 10
-    int photoLogMs = 0;           // rule 11: period of the motion check
+    bool cardsMenuItem = false;   // the card report item of the report link bar
+    bool logMenuItem = false;     // the action log item of the report link bar
+    int autoExitMs = 0;           // period of the operator's automatic exit
+    int photoLogMs = 0;           // period of the motion check
     bool photoLogTimerRuns = false;
-    bool restartCamera = false;   // rule 11: preview restarted on FotoLogCamera
-    int loggingSwitched = 0;      // rule 12: +1 switched on, -1 switched off
+    bool restartCamera = false;   // the camera preview restarted on FotoLogCamera
+    int loggingSwitched = 0;      // logging +1 switched on, -1 switched off
 };
 
 // ApplySettingsPage over the record `s` and the page values `page` (a copy
-// of the record with the controls' values), in the fixed order:
-//  1. language (index and file) with the table rebuild;
-//  2. the in-memory row of the current establishment when a name changed;
-//  3. checks: establishment name (text 352) and address (text 1448) after
-//     CleanText; a failure shows the notice and takes nothing over;
-//  4. every setting of the pages is taken over with its rules: CleanText for
-//     the establishment and signature texts, trimming for the mail and
-//     server texts, ranges, the cursor rule, the media folders, the fiscal
-//     registrar's copies, the templates, the progressive discount fallback,
-//     the passwords (digits only; empty turns the option off), staff access,
-//     the photo log, logging entries 3/4, the mail recipient rule and the
-//     database mode (reconnection with texts 335/333);
-//  5. EnsureConnection and action log entry 5;
-//  6. the work lock without the server.
+// of the record with the controls' values). The language comes first, so
+// that the checks speak it; the in-memory row of the current establishment
+// follows a changed name; the establishment's name (text 352) and address
+// (text 1448), after CleanText, are checked, and a failure shows the notice
+// and takes nothing over. Then every setting of the pages is taken over with
+// its rules (cleaned and trimmed texts, ranges, the fiscal registrar's
+// copies, the cursor, the media folders, the templates, the progressive
+// discount fallback, passwords of digits only with an empty one turning its
+// option off, staff access, the photo log, logging entries 3 and 4, the
+// mail recipient), the database mode is taken with its reconnection (texts
+// 335 and 333), the connection is checked and entry 5 logged; without the
+// required server the work is locked in the cash desk.
 // `rememberedVestiLog` is the state of CheckBox_VestiLog when the pages were
 // filled. The lists of `s` are the ones in effect (the pages edit them in
 // place).
