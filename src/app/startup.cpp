@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/digits.h"
+#include "app/settingsapply.h"
 #include "db/dblog.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
@@ -253,14 +254,7 @@ bool StationRuntime::ReapplyStartLanguage(CaptionWriter* captions, const QString
 
 void StationRuntime::SyncDbSettings()
 {
-    const records::Settings& s = st_.Settings;
-    dbSettings_.dbMode = s.DbMode;
-    dbSettings_.fileBD = s.Edit_FileBD;
-    dbSettings_.ipServer = s.Edit_IPServer;
-    dbSettings_.port = s.SpinEdit_Portt;
-    dbSettings_.zavedId = s.CurrentEstablishmentID;
-    dbSettings_.edinBDDK = s.CheckBox_EdinBDDK != 0;
-    dbSettings_.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
+    CopyToDbSettings(st_.Settings, dbSettings_);
 }
 
 bool StationRuntime::OpenDatabase(const records::Settings& s, const QString& dbFile)
@@ -268,13 +262,8 @@ bool StationRuntime::OpenDatabase(const records::Settings& s, const QString& dbF
     if (!db_)
         return false;
     // The record being loaded is the station's own; take its values over.
+    CopyToDbSettings(s, dbSettings_);
     dbSettings_.dbMode = db::kDbServer;
-    dbSettings_.fileBD = s.Edit_FileBD;
-    dbSettings_.ipServer = s.Edit_IPServer;
-    dbSettings_.port = s.SpinEdit_Portt;
-    dbSettings_.zavedId = s.CurrentEstablishmentID;
-    dbSettings_.edinBDDK = s.CheckBox_EdinBDDK != 0;
-    dbSettings_.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
     if (!db_->OpenDatabase(dbFile, s.Edit_IPServer))
         return false;
     db_->InstallServerNowSource();
