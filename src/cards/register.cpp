@@ -235,9 +235,13 @@ RegisterResult CardRegister::Edit(int selected, const HolderFields& f)
     const bool newPhoto = f.photoPath != k.Foto;
     if (newPhoto && !ConfirmPhotoReplace(f.photoPath))
         return r;
-    if (f.photoPath.size() > 4 && newPhoto)
-        k.Foto = CopyPhoto(f.photoPath);
-    else if (f.photoPath.size() < 5)
+    if (f.photoPath.size() > 4 && newPhoto) {
+        const QString copied = CopyPhoto(f.photoPath);
+        // A picture that could not be stored leaves the holder's photo as
+        // it was while its file is still there.
+        if (!copied.isEmpty() || !QFileInfo(QDir(env_.photoFolder).filePath(k.Foto)).isFile() || k.Foto.size() < 5)
+            k.Foto = copied;
+    } else if (f.photoPath.size() < 5)
         k.Foto.clear();
     k.FIO = fio;
     k.Adres = money::CleanText(f.address);

@@ -2,6 +2,7 @@
 // through the photo library), the list texts, sorting, the search, and the
 // register reaching the settings file at every change.
 #include "cards/photo/cardphoto.h"
+#include "cards/listreport.h"
 #include "cards/register.h"
 #include "cardstestutil.h"
 #include "i18n/dialogs.h"
@@ -252,6 +253,15 @@ TEST_F(Register, PhotoOfTheSameNameIsReplacedOnlyWithYes)
     // The fields as a row click fills them change nothing of the photo.
     ASSERT_TRUE(r.Edit(0, r.FieldsOf(0)).done);
     EXPECT_EQ(holders[0].Foto, "face.jpg");
+    // A new photo that is no picture keeps the stored one.
+    HolderFields broken = r.FieldsOf(0);
+    broken.photoPath = QDir(dir.path()).filePath("broken.jpg");
+    QFile b(broken.photoPath);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("no picture");
+    b.close();
+    ASSERT_TRUE(r.Edit(0, broken).done);
+    EXPECT_EQ(holders[0].Foto, "face.jpg");
     // A short path clears the photo.
     HolderFields none = r.FieldsOf(0);
     none.photoPath.clear();
@@ -436,6 +446,54 @@ TEST_F(Register, EveryChangeReachesTheSettingsFile)
     onDisk = reread();
     ASSERT_EQ(onDisk.size(), 1);
     EXPECT_EQ(onDisk[0].FIO, "Павел");
+}
+
+} // namespace
+} // namespace kirvo::cards
+
+namespace kirvo::cards {
+namespace {
+
+TEST(CardListReport, FieldsAndVariables)
+{
+    test::CardTexts texts;
+    RecordingDialogs dialogs;
+    QList<records::AListKlSkid> holders;
+    EXPECT_FALSE(CardListHasRows(holders, dialogs));
+    EXPECT_EQ(dialogs.shown, QStringList{"text 674"});
+
+    records::AListKlSkid a;
+    a.FIO = "Анна";
+    a.Kod = "1111";
+    a.DR = 10000;  // up to 10000 shows no date
+    a.Skidka = 5;
+    a.SmSkid = 0.1;
+    a.Avans = 10;
+    a.Summa = 1;
+    a.UtogSm = 2;
+    records::AListKlSkid b = a;
+    b.FIO = "Борис";
+    b.DR = int(test::Day(1980, 3, 10));
+    b.Skidka = 10;
+    b.SmSkid = 0.2;
+    records::AListKlSkid c = a;
+    c.Skidka = 10;
+    c.SmSkid = 0;
+    holders = {a, b, c};
+    EXPECT_TRUE(CardListHasRows(holders, dialogs));
+    EXPECT_EQ(CardListField(holders, 0, "DR"), QString());
+    EXPECT_EQ(CardListField(holders, 1, "DR"), "10.03.1980");
+    EXPECT_EQ(CardListField(holders, 1, "Skidka"), "10");
+    EXPECT_EQ(CardListField(holders, 0, "Avans"), "10.00");
+    EXPECT_EQ(CardListField(holders, 0, "Kod"), "1111");
+    EXPECT_EQ(CardListField(holders, 3, "FIO"), QString());
+    const QMap<QString, QString> v = CardListVariables(holders, test::Day(2024, 2, 1) + 0.5);
+    EXPECT_EQ(v["Sum_Skidka"], "8.33");  // 25 / 3
+    EXPECT_EQ(v["Sum_SmSkid"], "0.30");
+    EXPECT_EQ(v["Sum_Avans"], "30.00");
+    EXPECT_EQ(v["Sum_Summa"], "3.00");
+    EXPECT_EQ(v["Sum_UtogSm"], "6.00");
+    EXPECT_EQ(v["DatZ"], "01.02.2024  12:00:00");
 }
 
 } // namespace
