@@ -19,35 +19,14 @@ using records::Settings;
 
 const QList<SettingRange>& SettingRanges()
 {
-    static const QList<SettingRange> ranges = {
-        {"SpinEdit_Portt", 0, 99999, 1},
-        {"SpinEdit_NachRab", 0, 23, 1},
-        {"SpinEdit_KonRab", 0, 23, 1},
-        {"SpinEdit_IstorZakz", 1, 180, 1},
-        // The page of the original allowed 600 seconds, but the field holds
-        // one byte: the page stops at 255 so that what is shown is stored.
-        {"SpinEdit_ZakrDanSekDK", 1, 255, 1},
-        {"SpinEdit_ProzKl", 20, 100, 1},
-        {"SpinEdit_KolCopChek", 0, 100, 1},
-        {"SpinEdit_NomCheta", 1, 999999, 1},
-        {"SpinEdit_NNomCheta", 1, 999999, 1},
-        {"SpinEdit_VestiLogD", 1, 60, 1},
-        {"SpinEdit_FotoLogTimer", 2, 60, 1},
-        {"TrackEdit_FotoLogChustv", 100, 10000, 100},
-        {"SpinEdit_UvelSkidDRI", 1, 100, 1},
-        {"SpinEdit_PNPort", 0, 99999, 1},
-        {"SpinEdit_Kol_Schet", 2, 9, 1},
-        {"SpinEdit_AutVihRPI", 10, 600, 1},
-        {"Spin_HeVDvt", 0, 300, 1},
-        {"Spin_HeVDnt", 0, 150, 1},
-        {"Spin_KolVDpoGor", 1, 10, 1},
-        {"Spin_KolVDpoVert", 1, 10, 1},
-        {"Spin_AutoLisIgrI", 20, 600, 1},
-        {"Spin_RasOknVD", 0, 300, 1},
-        {"Spin_KolDnNewI", 3, 180, 1},
-        {"Spin_KolHitI", 1, 10, 1},
-        {"Spin_ZapReklVideoI", 30, 600, 1},
-    };
+    // The ranges live in the settings field table, beside each field.
+    static const QList<SettingRange> ranges = [] {
+        QList<SettingRange> list;
+        for (const records::FieldDesc& d : records::SettingsFields())
+            if (d.ranged())
+                list.append({d.name, d.minValue, d.maxValue, d.step});
+        return list;
+    }();
     return ranges;
 }
 

@@ -21,7 +21,7 @@ struct DbSettings;
 namespace kirvo::app {
 
 // The range of a number field of the settings pages (spin boxes and the
-// motion sensitivity slider).
+// motion sensitivity slider), as the settings field table gives it.
 struct SettingRange {
     const char* name;   // the setting's name in the field table
     int min;

@@ -58,7 +58,13 @@ struct FieldDesc {
     // Takes a stored value into the record (a U8 saturates to 0..255; a
     // font's pitch and style are decoded; a Fixed field ignores it).
     void (*set)(Settings&, const FieldValue&);
+    // A number field of the settings pages: its range and step (the page's
+    // control and applying keep the value within them); step 0 = no range.
+    int minValue = 0;
+    int maxValue = 0;
+    int step = 0;
 
+    bool ranged() const { return step > 0; }
     FieldValue defaultValue() const;
 };
 
