@@ -1,6 +1,6 @@
 #pragma once
-// The program-wide state of one station: everything the Parts of the program
-// share while it runs. The main window owns one Station; the logic receives
+// The program-wide state of one station: everything the subsystems of the
+// program share while it runs. The main window owns one Station; the logic receives
 // it by reference. Add members here as subsystems arrive.
 #include "app/appconfig.h"
 #include "app/filenotices.h"

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Collects the Russian texts of the built-in table from the program's
-design document and writes the checked-in table sources.
+"""Collects the Russian texts of the built-in table from a Markdown text
+that quotes them beside their numbers, and writes the checked-in table
+sources.
 
-Run by a developer whenever the design document changes:
+Run by a developer whenever that text changes:
 
-    python3 tools/texts/extract_ru.py DESIGN.md
+    python3 tools/texts/extract_ru.py TEXTS.md
 
-It reads every numbered text the document quotes (`text 67 "..."`,
+It reads every numbered text the Markdown file quotes (`text 67 "..."`,
 `(419 "...")`, `"дням" (389)`, the action texts of the log report, ...),
 adds tools/texts/manual_ru.tsv (captions given by control name only,
 composed texts, resolved conflicts; it always wins), and writes
