@@ -91,8 +91,8 @@ DIALOG_LIMITS = {
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: extract_ru.py DESIGN.md")
-    design = Path(sys.argv[1])
-    text = design.read_text(encoding="utf-8")
+    source = Path(sys.argv[1])
+    text = source.read_text(encoding="utf-8")
     lines = text.splitlines()
 
     found = {}   # number -> {text: [line numbers]}
