@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QVideoSink>
 #include <vector>
@@ -187,27 +188,78 @@ QString HitBadgePicture(const QString& dataFolder)
 // ---------------------------------------------------------------------------
 // VideoPanel
 
+namespace {
+
+// The thread the tile players live in. A player does its control work (a
+// start, a stop, the seek of a loop) on the thread it belongs to; on the
+// window's thread that held the window at every loop point. The thread
+// runs until the program ends.
+QObject* MediaThread()
+{
+    static QObject* anchor = [] {
+        auto* t = new QThread;
+        t->setObjectName(QStringLiteral("kirvo-media"));
+        t->start();
+        auto* o = new QObject;
+        o->moveToThread(t);
+        return o;
+    }();
+    return anchor;
+}
+
+// Runs `f` on the media thread without waiting for it.
+template <typename F>
+void OnMediaThread(QObject* target, F&& f)
+{
+    QMetaObject::invokeMethod(target, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+} // namespace
+
 VideoPanel::VideoPanel(QWidget* parent)
     : QWidget(parent)
 {
     PrepareMediaBackend();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
-    player_ = new QMediaPlayer(this);
-    sink_ = new QVideoSink(this);
-    audio_ = new QAudioOutput(this);
-    player_->setVideoSink(sink_);
-    player_->setAudioOutput(audio_);
+    // The player, its video sink and its audio output are made on the media
+    // thread (once per panel) and live there; frames, states and errors come
+    // back to this panel as queued signals.
+    QMediaPlayer* player = nullptr;
+    QVideoSink* sink = nullptr;
+    QAudioOutput* audio = nullptr;
+    QMetaObject::invokeMethod(
+        MediaThread(),
+        [&] {
+            player = new QMediaPlayer;
+            sink = new QVideoSink(player);
+            audio = new QAudioOutput(player);
+            player->setVideoSink(sink);
+            player->setAudioOutput(audio);
+        },
+        Qt::BlockingQueuedConnection);
+    player_ = player;
+    sink_ = sink;
+    audio_ = audio;
     connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoPanel::OnFrame);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState s) { playing_ = s == QMediaPlayer::PlayingState; });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::InvalidMedia) {
+        // Frames of the file asked for come after it is loaded; the ones
+        // still queued from the file before are not shown.
+        if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferingMedia || s == QMediaPlayer::BufferedMedia)
+            framesOpen_ = !file_.isEmpty();
+        if (s == QMediaPlayer::InvalidMedia)
             Failed();
-        } else if (s == QMediaPlayer::EndOfMedia) {
+        else if (s == QMediaPlayer::EndOfMedia)
             emit ended();
-            if (loop_ && !file_.isEmpty()) {
-                player_->setPosition(0);
-                player_->play();
-            }
+    });
+    // A looping video starts again at its end, on the media thread.
+    QMediaPlayer* p = player_;
+    connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [p](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia && p->property("kirvoLoop").toBool()) {
+            p->setPosition(0);
+            p->play();
         }
     });
     connect(player_, &QMediaPlayer::errorOccurred, this, &VideoPanel::Failed);
@@ -217,7 +269,11 @@ VideoPanel::VideoPanel(QWidget* parent)
 
 VideoPanel::~VideoPanel()
 {
-    player_->stop();
+    QMediaPlayer* p = player_;
+    OnMediaThread(p, [p] {
+        p->stop();
+        delete p;
+    });
 }
 
 QString VideoPanel::CannotPlayText(const QString& file)
@@ -235,11 +291,19 @@ void VideoPanel::Play(const QString& file, bool loop, bool muted)
     frame_ = QVideoFrame();
     image_ = QImage();
     update();
-    audio_->setMuted(muted);
-    audio_->setVolume(1.0f);
-    player_->stop();
-    player_->setSource(MediaSourceUrl(file));
-    player_->play();
+    playing_ = true;
+    framesOpen_ = false;
+    QMediaPlayer* p = player_;
+    QAudioOutput* a = audio_;
+    const QUrl url = MediaSourceUrl(file);
+    OnMediaThread(p, [p, a, url, loop, muted] {
+        a->setMuted(muted);
+        a->setVolume(1.0f);
+        p->setProperty("kirvoLoop", loop);
+        p->stop();
+        p->setSource(url);
+        p->play();
+    });
 }
 
 void VideoPanel::Failed()
@@ -261,20 +325,33 @@ void VideoPanel::SetNotice(const QString& text)
 
 void VideoPanel::Pause()
 {
-    if (player_->playbackState() == QMediaPlayer::PlayingState)
-        player_->pause();
+    playing_ = false;
+    QMediaPlayer* p = player_;
+    OnMediaThread(p, [p] {
+        if (p->playbackState() == QMediaPlayer::PlayingState)
+            p->pause();
+    });
 }
 
 void VideoPanel::Resume()
 {
-    if (!file_.isEmpty())
-        player_->play();
+    if (file_.isEmpty())
+        return;
+    playing_ = true;
+    QMediaPlayer* p = player_;
+    OnMediaThread(p, [p] { p->play(); });
 }
 
 void VideoPanel::Stop()
 {
-    player_->stop();
-    player_->setSource(QUrl());
+    playing_ = false;
+    framesOpen_ = false;
+    QMediaPlayer* p = player_;
+    OnMediaThread(p, [p] {
+        p->setProperty("kirvoLoop", false);
+        p->stop();
+        p->setSource(QUrl());
+    });
     file_.clear();
     failed_ = false;
     notice_.clear();
@@ -285,7 +362,7 @@ void VideoPanel::Stop()
 
 bool VideoPanel::playing() const
 {
-    return player_->playbackState() == QMediaPlayer::PlayingState;
+    return playing_;
 }
 
 QRect VideoPanel::VideoRect() const
@@ -295,7 +372,7 @@ QRect VideoPanel::VideoRect() const
 
 void VideoPanel::OnFrame(const QVideoFrame& f)
 {
-    if (!f.isValid())
+    if (!f.isValid() || !framesOpen_)
         return;
     frame_ = f;
     imageStale_ = true;

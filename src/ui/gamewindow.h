@@ -59,6 +59,8 @@ public:
     QSize NativeSize() const { return native_; }
     QRect VideoRect() const;
     int framesShown() const { return frames_; }
+    // The player lives on the media thread: use it only through queued
+    // calls.
     QMediaPlayer* player() const { return player_; }
     // A text shown on black in place of the video (the reason a video does
     // not play, with warnings on); cleared by the next Play or Stop.
@@ -94,6 +96,8 @@ private:
     QString file_;
     bool loop_ = true;
     bool failed_ = false;
+    bool playing_ = false;  // as last asked or reported by the player
+    bool framesOpen_ = false;  // the file asked for is loaded: its frames show
     int frames_ = 0;
     QString notice_;
     QTimer clickWait_;

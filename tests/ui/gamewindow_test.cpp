@@ -448,6 +448,30 @@ TEST_F(GameWindowTest, DISABLED_MeasureLoopStall)
                             ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS")
                             : 20;
     AddGames(9);
+    // Previews as stations have them: H.264 in MP4 at 1280 x 720, 2 s each
+    // (KIRVO_MEASURE_PREVIEW_SECONDS: longer ones, for the figure without
+    // loop points).
+    const int previewSeconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_PREVIEW_SECONDS") > 0
+                                   ? qEnvironmentVariableIntValue("KIRVO_MEASURE_PREVIEW_SECONDS")
+                                   : 2;
+    const QString previewSize = qEnvironmentVariableIsEmpty("KIRVO_MEASURE_PREVIEW_SIZE")
+                                    ? QStringLiteral("1280x720")
+                                    : qEnvironmentVariable("KIRVO_MEASURE_PREVIEW_SIZE");
+    QTemporaryDir own;
+    const QStringList sources = {"testsrc", "testsrc2", "smptebars", "rgbtestsrc", "smptehdbars",
+                                 "pal100bars", "pal75bars", "yuvtestsrc", "mandelbrot"};
+    for (int i = 0; i < 9; ++i) {
+        const QString file = own.filePath(QStringLiteral("p%1.mp4").arg(i));
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), sources[i] + QStringLiteral("=size=%1:rate=25").arg(previewSize),
+                 QStringLiteral("-t"), QString::number(previewSeconds), QStringLiteral("-c:v"),
+                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file});
+        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << sources[i].toStdString();
+        st.Games.at(i).PutVideo = file;
+    }
     Build(3, 3, 20);
     page->window()->resize(1280, 800);
     ASSERT_TRUE(AllTilesPlaying(9));
@@ -484,9 +508,9 @@ TEST_F(GameWindowTest, DISABLED_MeasureLoopStall)
     QStringList top;
     for (int i = 0; i < std::min<qsizetype>(8, gaps.size()); ++i)
         top << QString::number(gaps[i]);
-    std::printf("[ figures  ] 9 looping 2 s previews, %d s: longest UI stall %lld ms, %d stalls over 50 ms "
+    std::printf("[ figures  ] 9 looping %d s previews, %d s: longest UI stall %lld ms, %d stalls over 50 ms "
                 "(longest gaps over 20 ms: %s), %.1f frames/s per tile\n",
-                seconds, static_cast<long long>(longest), over50, qPrintable(top.join(QStringLiteral(", "))),
+                previewSeconds, seconds, static_cast<long long>(longest), over50, qPrintable(top.join(QStringLiteral(", "))),
                 frames / double(seconds) / 9);
     EXPECT_TRUE(mode->window().Tile(8)->video()->playing());
 }
