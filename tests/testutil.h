@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,6 +20,21 @@ inline std::string hex(const QByteArray& b)
 inline QByteArray fromHex(const char* s)
 {
     return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
+}
+
+// The whole file; empty when it does not exist or cannot be read.
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `bytes` as the whole file (created or replaced); false when it
+// could not be written whole.
+inline bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
 // Runs the event loop until `done` holds or `ms` milliseconds have passed.

@@ -15,17 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "testutil.h"
+
 using namespace kirvo;
 using namespace kirvo::app;
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList LoggedNotes(const QString& folder, int action)
 {
@@ -64,7 +59,7 @@ TEST(FileNotices, DamagedFilesAtStartAreToldOnceAndLogged)
     records::SettingsEnv env;
     env.dataFolder = dir.path();
     ASSERT_TRUE(records::SaveSettings(logging, env, false, false));
-    Write(dir.filePath(QStringLiteral("Istr.k17")), DamagedHistory());
+    ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(QStringLiteral("Istr.k17")), DamagedHistory()));
 
     Station st;
     st.dialogs = &dialogs;
@@ -95,7 +90,7 @@ TEST(FileNotices, DamagedSettingsAndFailedSavesAreTold)
 {
     test::SmallDisk disk;
     ResetTextState();
-    Write(disk.filePath(QStringLiteral("Posl.k17")), QByteArray(100, '\x7f'));
+    ASSERT_TRUE(kirvo::test::WriteFile(disk.filePath(QStringLiteral("Posl.k17")), QByteArray(100, '\x7f')));
     Station st;
     StationRuntime rt(st);
     rt.SetUpFolders(disk.path());

@@ -23,19 +23,6 @@ namespace {
 
 constexpr double kNow = 45500.5;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
 QByteArray Records(const std::vector<std::pair<double, const char*>>& entries)
 {
     QByteArray b;
@@ -81,7 +68,7 @@ protected:
 TEST_F(ActionLogTest, ProgramStartIsSeventeenBytes)
 {
     LogAction(1);
-    const QByteArray b = ReadAll(log());
+    const QByteArray b = kirvo::test::ReadFile(log());
     ASSERT_EQ(b.size(), 17);
     EXPECT_EQ(hex(b), hex(LogRecordBytes(kNow, 1, {})));
     EXPECT_EQ(hex(b.mid(8)), "01 00 00 00 01 00 00 00 00");
@@ -91,7 +78,7 @@ TEST_F(ActionLogTest, ProgramStartIsSeventeenBytes)
 
     // Entries are appended, oldest first.
     LogAction(104, 0, 0, QStringLiteral("Гонки"));
-    const LogReadResult r = ReadLogRecords(ReadAll(log()));
+    const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(log()));
     ASSERT_EQ(r.records.size(), 2u);
     EXPECT_EQ(r.records[1].action, 104);
     EXPECT_EQ(FromCodePage1251(r.records[1].text), QStringLiteral(" - Гонки"));
@@ -126,7 +113,7 @@ TEST(ActionLogText, ContextAndNote)
 TEST_F(ActionLogTest, EntryTwentyStoresTheNameAlone)
 {
     LogAction(20, 12, 5, QString(), QStringLiteral("Клуб"));
-    const LogReadResult r = ReadLogRecords(ReadAll(log()));
+    const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(log()));
     ASSERT_EQ(r.records.size(), 1u);
     EXPECT_EQ(hex(r.records[0].text), "CA EB F3 E1");  // "Клуб" in Windows-1251
 }
@@ -138,7 +125,7 @@ TEST_F(ActionLogTest, LoggingOffWritesOnlyTheSwitchOff)
     LogAction(5);
     EXPECT_FALSE(QFile::exists(log()));
     LogAction(3);
-    const LogReadResult r = ReadLogRecords(ReadAll(log()));
+    const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(log()));
     ASSERT_EQ(r.records.size(), 1u);
     EXPECT_EQ(r.records[0].action, 3);
 }
@@ -146,7 +133,7 @@ TEST_F(ActionLogTest, LoggingOffWritesOnlyTheSwitchOff)
 TEST_F(ActionLogTest, LongNotesAreCutTo255Bytes)
 {
     LogAction(71, 0, 0, QString(300, QChar(u'Ж')));
-    const QByteArray b = ReadAll(log());
+    const QByteArray b = kirvo::test::ReadFile(log());
     ASSERT_EQ(b.size(), 16 + 256);
     EXPECT_EQ(hex(b.mid(12, 5)), "00 01 00 00 FF");
     const LogReadResult r = ReadLogRecords(b);
@@ -246,12 +233,12 @@ TEST_F(ActionLogTest, RetentionKeepsTheCutOffMomentAndEqualEntries)
                                       {now - 1, "twin"},
                                       {now - 1, "twin"},
                                       {now, "new"}});
-    WriteAll(log(), start);
+    ASSERT_TRUE(kirvo::test::WriteFile(log(), start));
     const LogRetentionResult res = PruneLogFile(dir.path(), now - 30);
     EXPECT_FALSE(res.failed);
     EXPECT_EQ(res.kept, 4);
     EXPECT_EQ(res.removed, 1);
-    EXPECT_EQ(Texts(ReadAll(log())), (std::vector<std::string>{"cut-off", "twin", "twin", "new"}));
+    EXPECT_EQ(Texts(kirvo::test::ReadFile(log())), (std::vector<std::string>{"cut-off", "twin", "twin", "new"}));
     EXPECT_FALSE(QFile::exists(tmp()));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("log.k17")});
 }
@@ -259,17 +246,17 @@ TEST_F(ActionLogTest, RetentionKeepsTheCutOffMomentAndEqualEntries)
 TEST_F(ActionLogTest, RetentionWithNothingToDropLeavesTheFile)
 {
     const QByteArray start = Records({{kNow - 1, "a"}, {kNow, "b"}});
-    WriteAll(log(), start);
+    ASSERT_TRUE(kirvo::test::WriteFile(log(), start));
     const QDateTime before = QFileInfo(log()).lastModified();
     const LogRetentionResult res = PruneLogFile(dir.path(), kNow - 30);
     EXPECT_EQ(res.kept, 2);
-    EXPECT_EQ(ReadAll(log()), start);
+    EXPECT_EQ(kirvo::test::ReadFile(log()), start);
     EXPECT_EQ(QFileInfo(log()).lastModified(), before);
 
     // A damaged tail is dropped by the copy.
-    WriteAll(log(), start + QByteArray("\x01\x02\x03", 3));
+    ASSERT_TRUE(kirvo::test::WriteFile(log(), start + QByteArray("\x01\x02\x03", 3)));
     PruneLogFile(dir.path(), kNow - 30);
-    EXPECT_EQ(ReadAll(log()), start);
+    EXPECT_EQ(kirvo::test::ReadFile(log()), start);
 }
 
 TEST_F(ActionLogTest, LeftoverTmpLosesNothing)
@@ -296,20 +283,20 @@ TEST_F(ActionLogTest, LeftoverTmpLosesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(log());
-        WriteAll(tmp(), c.tmp);
+        ASSERT_TRUE(kirvo::test::WriteFile(tmp(), c.tmp));
         if (!c.log.isNull())
-            WriteAll(log(), c.log);
+            ASSERT_TRUE(kirvo::test::WriteFile(log(), c.log));
         const LogRetentionResult res = PruneLogFile(dir.path(), t - 30);
         EXPECT_TRUE(res.leftoverMerged);
         EXPECT_FALSE(res.failed);
-        EXPECT_EQ(Texts(ReadAll(log())), c.after);
+        EXPECT_EQ(Texts(kirvo::test::ReadFile(log())), c.after);
         EXPECT_FALSE(QFile::exists(tmp()));
     }
 }
 
 TEST_F(ActionLogTest, StartUpRetentionByMode)
 {
-    WriteAll(log(), Records({{kNow - 31, "old"}, {kNow, "new"}}));
+    ASSERT_TRUE(kirvo::test::WriteFile(log(), Records({{kNow - 31, "old"}, {kNow, "new"}})));
     LogRetentionOptions o;
     o.dataFolder = dir.path();
     o.days = 30;
@@ -321,13 +308,13 @@ TEST_F(ActionLogTest, StartUpRetentionByMode)
     o.DbMode = 2;  // the file is left to itself
     RunLogRetention(o);
     EXPECT_EQ(serverCalls, (std::vector<std::pair<double, int>>{{kNow + 0.25, 30}}));
-    EXPECT_EQ(Texts(ReadAll(log())).size(), 2u);
+    EXPECT_EQ(Texts(kirvo::test::ReadFile(log())).size(), 2u);
 
     o.DbMode = 0;
     const LogRetentionResult res = RunLogRetention(o);
     EXPECT_EQ(serverCalls.size(), 1u);
     EXPECT_EQ(res.removed, 1);
-    EXPECT_EQ(Texts(ReadAll(log())), std::vector<std::string>{"new"});
+    EXPECT_EQ(Texts(kirvo::test::ReadFile(log())), std::vector<std::string>{"new"});
 }
 
 TEST_F(ActionLogTest, PhotoLogRetention)
@@ -391,7 +378,7 @@ TEST_F(ActionLogTest, JsonDumpAndPackGiveTheSameFile)
     LogAction(1);
     LogAction(104, 0, 0, QStringLiteral("Гонки «Люкс»"));
     LogAction(29, 3, 7, QString(), LogContextCardHolder(QStringLiteral("Иванов"), QStringLiteral("01")));
-    QByteArray file = ReadAll(log());
+    QByteArray file = kirvo::test::ReadFile(log());
     file += LogRecordBytes(kNow, 71, QByteArray("a\x98z", 3));  // a byte without a character
     QByteArray odd = LogRecordBytes(kNow, 72, "abc");
     odd[16] = char(1);                                          // length byte short of n

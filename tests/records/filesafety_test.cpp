@@ -25,19 +25,6 @@ using kirvo::test::SmallDisk;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(b), b.size());
-}
-
 // Files in `folder` other than the filler and the ones named.
 QStringList OtherFiles(const QString& folder, const QStringList& expected)
 {
@@ -125,7 +112,7 @@ TEST(FullDisk, SavesFailWithTheReasonAndKeepTheOldFiles)
     const QStringList names = {QStringLiteral("Posl.k17"), QStringLiteral("Igri.k17"), QStringLiteral("Istr.k17")};
     QList<QByteArray> before;
     for (const QString& n : names) {
-        before << ReadAll(disk.filePath(n));
+        before << kirvo::test::ReadFile(disk.filePath(n));
         ASSERT_FALSE(before.back().isEmpty()) << n.toStdString();
         EXPECT_LT(before.back().size(), 16 * 1024) << "small files are the ones that were lost";
     }
@@ -147,7 +134,7 @@ TEST(FullDisk, SavesFailWithTheReasonAndKeepTheOldFiles)
     EXPECT_TRUE(historyError.contains(QStringLiteral("No space left on device"))) << historyError.toStdString();
 
     for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ(ReadAll(disk.filePath(names[i])), before[i]) << names[i].toStdString();
+        EXPECT_EQ(kirvo::test::ReadFile(disk.filePath(names[i])), before[i]) << names[i].toStdString();
     EXPECT_EQ(OtherFiles(disk.path(), names), QStringList());
 
     // With room again the same saves go through.
@@ -168,7 +155,7 @@ TEST(AtomicWrite, KeepsPermissionsAndLeavesNothingBehind)
     ASSERT_TRUE(WriteFileAtomic(path, "one"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(WriteFileAtomic(path, "two"));
-    EXPECT_EQ(ReadAll(path), QByteArray("two"));
+    EXPECT_EQ(kirvo::test::ReadFile(path), QByteArray("two"));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                         | QFileDevice::WriteOther;
     EXPECT_FALSE(QFileInfo(path).permissions() & others);
@@ -199,9 +186,9 @@ TEST(FullDisk, DamagedSettingsAreNotReplacedWithoutACopy)
     }
     ASSERT_TRUE(SaveSettings(big, env, false, false));
     const QString path = disk.filePath(QStringLiteral("Posl.k17"));
-    QByteArray damaged = ReadAll(path);
+    QByteArray damaged = kirvo::test::ReadFile(path);
     damaged.truncate(damaged.size() / 2);
-    WriteAll(path, damaged);
+    ASSERT_TRUE(kirvo::test::WriteFile(path, damaged));
 
     disk.Fill();
     Settings s;
@@ -214,11 +201,11 @@ TEST(FullDisk, DamagedSettingsAreNotReplacedWithoutACopy)
     QString error;
     EXPECT_FALSE(SaveSettings(s, env, false, false, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Posl.k17.unread"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(path), damaged);
+    EXPECT_EQ(kirvo::test::ReadFile(path), damaged);
 
     disk.Free();
     EXPECT_TRUE(SaveSettings(s, env, false, false, &error)) << error.toStdString();
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".unread")), damaged);
+    EXPECT_EQ(kirvo::test::ReadFile(path + QStringLiteral(".unread")), damaged);
     EXPECT_FALSE(IsHeldDamaged(path));
 }
 
@@ -231,7 +218,7 @@ TEST(Leftovers, OnlyCopiesOfInterruptedWritesAreRemoved)
                               QStringLiteral("Istr.k17.backup"), QStringLiteral("Igri.k17.save-1"),
                               QStringLiteral("notes.k17.aB3dE9"), QStringLiteral("Istr.k17.ab-d_f")};
     for (const QString& n : leftovers + kept)
-        WriteAll(dir.filePath(n), "x");
+        ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(n), "x"));
     QStringList removed = RemoveWriteLeftovers(dir.path(), RecordFileNames());
     removed.sort();
     QStringList expected = leftovers;
@@ -274,7 +261,7 @@ TEST(HistoryDamage, ImpossibleCountsAndTrailingBytesAreDamage)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Istr.k17"));
-        WriteAll(path, lzss::EncodeForFile(c.image));
+        ASSERT_TRUE(kirvo::test::WriteFile(path, lzss::EncodeForFile(c.image)));
         History loaded;
         int32_t number = 1;
         UnreadFile unread;
@@ -319,7 +306,7 @@ TEST(GamesDamage, VersionFieldIsSkippedByItsLengthAndLeftoverBytesAreDamage)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Igri.k17"));
-        WriteAll(path, lzss::EncodeForFile(c.image));
+        ASSERT_TRUE(kirvo::test::WriteFile(path, lzss::EncodeForFile(c.image)));
         GameCatalogue loaded;
         UnreadFile unread;
         GameLoadOptions o;
@@ -328,7 +315,7 @@ TEST(GamesDamage, VersionFieldIsSkippedByItsLengthAndLeftoverBytesAreDamage)
         EXPECT_EQ(unread.unread, c.unread);
         EXPECT_EQ(loaded.size(), c.games);
         if (c.unread)
-            EXPECT_EQ(ReadAll(path + QStringLiteral(".unread")), ReadAll(path));
+            EXPECT_EQ(kirvo::test::ReadFile(path + QStringLiteral(".unread")), kirvo::test::ReadFile(path));
     }
     // A flipped bit in the last game's note changes it, but the catalogue
     // still reads whole.
@@ -459,7 +446,7 @@ TEST(ActionLogDamage, EntriesAfterACutOneAreKept)
     }
 
     // Appending through LogAction cuts the file back first (a copy kept).
-    WriteAll(path, log + cut.left(20));
+    ASSERT_TRUE(kirvo::test::WriteFile(path, log + cut.left(20)));
     ActionLogConfig c;
     c.dataFolder = dir.path();
     c.CheckBox_VestiLog = true;
@@ -469,10 +456,10 @@ TEST(ActionLogDamage, EntriesAfterACutOneAreKept)
     for (int i = 0; i < 3; ++i)
         LogAction(1);
     SetActionLogConfig({});
-    const LogReadResult r = ReadLogRecords(ReadAll(path));
+    const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(path));
     EXPECT_EQ(r.records.size(), entries.size() + 3);
     EXPECT_FALSE(r.damaged);
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".unread")), log + cut.left(20));
+    EXPECT_EQ(kirvo::test::ReadFile(path + QStringLiteral(".unread")), log + cut.left(20));
 
     const LogRetentionResult ret = PruneLogFile(dir.path(), 45000);
     EXPECT_FALSE(ret.failed);
@@ -492,22 +479,22 @@ TEST(ActionLogDamage, RetentionKeepsADamagedLogAside)
 
     {
         QTemporaryDir dir;
-        WriteAll(dir.filePath(QStringLiteral("log.k17")), log);
+        ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(QStringLiteral("log.k17")), log));
         const LogRetentionResult r = PruneLogFile(dir.path(), 0);
         EXPECT_TRUE(r.damaged);
         EXPECT_EQ(r.kept, 99);
-        EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("log.k17.unread"))), log);
-        EXPECT_FALSE(ReadLogRecords(ReadAll(dir.filePath(QStringLiteral("log.k17")))).damaged);
+        EXPECT_EQ(kirvo::test::ReadFile(dir.filePath(QStringLiteral("log.k17.unread"))), log);
+        EXPECT_FALSE(ReadLogRecords(kirvo::test::ReadFile(dir.filePath(QStringLiteral("log.k17")))).damaged);
     }
     {
         SmallDisk disk;
         if (!disk.real())
             GTEST_SKIP() << "needs root for a tmpfs that really fills";
-        WriteAll(disk.filePath(QStringLiteral("log.k17")), log);
+        ASSERT_TRUE(kirvo::test::WriteFile(disk.filePath(QStringLiteral("log.k17")), log));
         disk.Fill();
         const LogRetentionResult r = PruneLogFile(disk.path(), 0);
         EXPECT_TRUE(r.failed);
-        EXPECT_EQ(ReadAll(disk.filePath(QStringLiteral("log.k17"))), log);
+        EXPECT_EQ(kirvo::test::ReadFile(disk.filePath(QStringLiteral("log.k17"))), log);
     }
 }
 
@@ -529,13 +516,13 @@ TEST(ActionLogDamage, AFailedAppendLeavesNoCutEntry)
     log += LogRecordBytes(45500.5, 101, QByteArray(int(4046 - log.size() - 17), 'b'));
     ++count;
     ASSERT_EQ(log.size(), 4046);
-    WriteAll(path, log);
+    ASSERT_TRUE(kirvo::test::WriteFile(path, log));
     disk.Fill();
     EXPECT_FALSE(AppendLogRecord(path, 45600, 104, QByteArray(100, 'x')));
-    EXPECT_EQ(ReadAll(path), log);
+    EXPECT_EQ(kirvo::test::ReadFile(path), log);
     disk.Free();
     EXPECT_TRUE(AppendLogRecord(path, 45600, 104, "after"));
-    const LogReadResult r = ReadLogRecords(ReadAll(path));
+    const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(path));
     EXPECT_EQ(r.records.size(), size_t(count + 1));
     EXPECT_FALSE(r.damaged);
 }

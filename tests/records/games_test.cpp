@@ -26,19 +26,6 @@ using kirvo::test::hex;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
 // A file of `size` bytes (sparse, so large sizes cost nothing) starting with
 // `head`.
 void MakeFile(const QString& path, qint64 size, const QByteArray& head = QByteArray(),
@@ -193,10 +180,10 @@ TEST_F(GameFiles, EmptyCatalogueLeavesTheFileAsItWas)
     GameCatalogue cat;
     cat.append(Game(QStringLiteral("One")));
     ASSERT_EQ(SaveGameCatalogue(dir.path(), cat, &dialogs), GameSaveResult::Written);
-    const QByteArray before = ReadAll(file());
+    const QByteArray before = kirvo::test::ReadFile(file());
     cat.removeAt(0);
     EXPECT_EQ(SaveGameCatalogue(dir.path(), cat, &dialogs), GameSaveResult::NothingToWrite);
-    EXPECT_EQ(ReadAll(file()), before);
+    EXPECT_EQ(kirvo::test::ReadFile(file()), before);
 }
 
 TEST_F(GameFiles, OneSmallGameIsSavedAndReadBack)
@@ -249,7 +236,7 @@ TEST_F(GameFiles, BadFilesGiveAnEmptyCatalogueAndStayUntouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(file(), c.bytes);
+        ASSERT_TRUE(kirvo::test::WriteFile(file(), c.bytes));
         RecordingDialogs d;
         GameCatalogue cat;
         EXPECT_EQ(LoadGameCatalogue(dir.path(), cat, {}, &d), c.result);
@@ -258,13 +245,13 @@ TEST_F(GameFiles, BadFilesGiveAnEmptyCatalogueAndStayUntouched)
         EXPECT_EQ(d.shown.size(), c.text68 ? 1 : 0);
         if (c.text68)
             EXPECT_EQ(d.shown.value(0), QStringLiteral("text 68"));
-        EXPECT_EQ(ReadAll(file()), c.bytes);
+        EXPECT_EQ(kirvo::test::ReadFile(file()), c.bytes);
         // Kept aside, since the next save replaces the file.
         const QString copy = file() + QStringLiteral(".unread");
         if (c.bytes.isEmpty())
             EXPECT_FALSE(QFile::exists(copy));
         else
-            EXPECT_EQ(ReadAll(copy), c.bytes);
+            EXPECT_EQ(kirvo::test::ReadFile(copy), c.bytes);
         QFile::remove(copy);
     }
 
@@ -680,7 +667,7 @@ TEST_F(GameFiles, JsonDumpAndPackGiveTheSameFile)
     h.Name = QStringLiteral("😀");
     cat.append(h);
     ASSERT_EQ(SaveGameCatalogue(dir.path(), cat, &dialogs), GameSaveResult::Written);
-    const QByteArray stored = ReadAll(file());
+    const QByteArray stored = kirvo::test::ReadFile(file());
 
     QJsonObject o;
     QString err;

@@ -25,19 +25,6 @@ namespace {
 constexpr double kNow = 45500.5;  // start-up time of the tests
 constexpr double kMinute = 1.0 / 1440.0;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
 AListOplIIgri Order(double dtOpl, int32_t nChet = 1)
 {
     AListOplIIgri o;
@@ -248,7 +235,7 @@ TEST_F(HistoryFile, SmallHistoriesSurviveARestart)
     empty.KassaSumma = 150;
     empty.KassaNalich = 100;
     ASSERT_EQ(SaveHistory(dir.path(), options, empty, 12), HistorySaveResult::Written);
-    EXPECT_GT(ReadAll(file()).size(), 0);
+    EXPECT_GT(kirvo::test::ReadFile(file()).size(), 0);
     History back;
     int32_t number = 1;
     ASSERT_EQ(Load(back, number), HistoryLoadResult::Loaded);
@@ -280,7 +267,7 @@ TEST_F(HistoryFile, OffOrServerDatabaseNeitherReadsNorWrites)
     History h;
     h.appendOrder(Order(kNow));
     ASSERT_EQ(SaveHistory(dir.path(), options, h, 50), HistorySaveResult::Written);
-    const QByteArray before = ReadAll(file());
+    const QByteArray before = kirvo::test::ReadFile(file());
 
     struct Case {
         int dbMode;
@@ -294,7 +281,7 @@ TEST_F(HistoryFile, OffOrServerDatabaseNeitherReadsNorWrites)
         History other;
         other.KassaSumma = 1;
         EXPECT_EQ(SaveHistory(dir.path(), off, other, 99), HistorySaveResult::Off);
-        EXPECT_EQ(ReadAll(file()), before);
+        EXPECT_EQ(kirvo::test::ReadFile(file()), before);
         int32_t number = 3;
         EXPECT_EQ(LoadHistory(dir.path(), off, other, number, kNow), HistoryLoadResult::Off);
         EXPECT_EQ(number, 3);
@@ -377,7 +364,7 @@ TEST_F(HistoryFile, FilesThatDoNotReadChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(file(), c.bytes);
+        ASSERT_TRUE(kirvo::test::WriteFile(file(), c.bytes));
         History back;
         back.KassaSumma = 11;
         back.KassaNalich = 22;
@@ -387,13 +374,13 @@ TEST_F(HistoryFile, FilesThatDoNotReadChangeNothing)
         EXPECT_EQ(back.KassaNalich, 22);
         EXPECT_EQ(number, 33);
         EXPECT_TRUE(back.OrderHistory.empty());
-        EXPECT_EQ(ReadAll(file()), c.bytes);
+        EXPECT_EQ(kirvo::test::ReadFile(file()), c.bytes);
         // What the file held is kept aside before a save can replace it.
         const QString copy = file() + QStringLiteral(".unread");
         if (c.bytes.isEmpty())
             EXPECT_FALSE(QFile::exists(copy));
         else
-            EXPECT_EQ(ReadAll(copy), c.bytes);
+            EXPECT_EQ(kirvo::test::ReadFile(copy), c.bytes);
         QFile::remove(copy);
     }
     QFile::remove(file());
@@ -412,11 +399,11 @@ TEST_F(HistoryFile, ImageCutInsideTheOrdersKeepsTheWholeOnes)
     h.appendClosing(Closing(int32_t(kNow), kNow));
     const QByteArray image = BuildHistoryImage(h, 9);
     const QByteArray cut = lzss::EncodeForFile(image.left(image.size() - 200));
-    WriteAll(file(), cut);
+    ASSERT_TRUE(kirvo::test::WriteFile(file(), cut));
     History back;
     int32_t number = 0;
     EXPECT_EQ(Load(back, number), HistoryLoadResult::Loaded);
-    EXPECT_EQ(ReadAll(file() + QStringLiteral(".unread")), cut);
+    EXPECT_EQ(kirvo::test::ReadFile(file() + QStringLiteral(".unread")), cut);
     EXPECT_EQ(number, 9);
     EXPECT_EQ(back.KassaSumma, 7);
     ASSERT_EQ(back.OrderHistory.size(), 1u);
@@ -472,7 +459,7 @@ TEST_F(HistoryFile, JsonDumpAndPackGiveTheSameFile)
     h.appendOrder(cash);
     h.appendClosing(Closing(45000, 45000.75));
     ASSERT_EQ(SaveHistory(dir.path(), options, h, 77), HistorySaveResult::Written);
-    const QByteArray stored = ReadAll(file());
+    const QByteArray stored = kirvo::test::ReadFile(file());
 
     QJsonObject dumped;
     QString err;

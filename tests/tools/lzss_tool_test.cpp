@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testutil.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,19 +37,6 @@ ToolRun Tool(const QStringList& args)
     return r;
 }
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
 class LzssTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,30 +53,30 @@ TEST_F(LzssTool, CompressThenDecompressGivesTheInputBack)
     QByteArray in;
     for (int i = 0; i < 200; ++i)
         in += "order " + QByteArray::number(i % 17) + " paid\n";
-    Write(path("plain"), in);
+    ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
     for (const char* level : {"4", "0", "2"}) {
         ASSERT_EQ(Tool({"lzss", "compress", "--level", level, path("plain"), path("packed")}).code, 0) << level;
-        const QByteArray packed = Read(path("packed"));
+        const QByteArray packed = kirvo::test::ReadFile(path("packed"));
         EXPECT_TRUE(packed.startsWith("LZSS"));
         EXPECT_LT(packed.size(), in.size());
         ASSERT_EQ(Tool({"lzss", "decompress", path("packed"), path("back")}).code, 0);
-        EXPECT_EQ(Read(path("back")), in);
+        EXPECT_EQ(kirvo::test::ReadFile(path("back")), in);
     }
     // The default level is the record files' level 4.
     ASSERT_EQ(Tool({"lzss", "compress", path("plain"), path("default")}).code, 0);
     std::vector<uint8_t> expected;
     ASSERT_EQ(kirvo::lzss::Compress(reinterpret_cast<const uint8_t*>(in.constData()), uint32_t(in.size()), expected, 4), 0);
-    EXPECT_EQ(Read(path("default")), QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
+    EXPECT_EQ(kirvo::test::ReadFile(path("default")), QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
 }
 
 TEST_F(LzssTool, NoStreamAndDamagedStreamExitWithOneAndWriteNothing)
 {
-    Write(path("short"), QByteArray("too short for the codec"));
-    Write(path("alphabet"), QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"));
+    ASSERT_TRUE(kirvo::test::WriteFile(path("short"), QByteArray("too short for the codec")));
+    ASSERT_TRUE(kirvo::test::WriteFile(path("alphabet"), QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz")));
     QByteArray in(4000, 'q');
-    Write(path("plain"), in);
+    ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
     ASSERT_EQ(Tool({"lzss", "compress", path("plain"), path("packed")}).code, 0);
-    Write(path("cut"), Read(path("packed")).left(12));
+    ASSERT_TRUE(kirvo::test::WriteFile(path("cut"), kirvo::test::ReadFile(path("packed")).left(12)));
 
     const struct {
         QStringList args;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testutil.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,19 +50,6 @@ ToolRun Tool(const QStringList& args)
     return r;
 }
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(b), b.size());
-}
-
 QByteArray HistoryFile(int orders)
 {
     records::History h;
@@ -94,28 +83,28 @@ TEST_F(RecordsTool, FullDiskFailsAndKeepsTheOldFile)
     QTemporaryDir work;
     const QString json = work.filePath(QStringLiteral("history.json"));
     const QString plain = work.filePath(QStringLiteral("plain.bin"));
-    Write(plain, QByteArray("abcdefghijklmnopqrstuvwxyz").repeated(40));
+    ASSERT_TRUE(kirvo::test::WriteFile(plain, QByteArray("abcdefghijklmnopqrstuvwxyz").repeated(40)));
     QJsonObject o;
     QString err;
     ASSERT_TRUE(records::DumpHistoryFile(HistoryFile(60), o, &err));
-    Write(json, QJsonDocument(o).toJson());
+    ASSERT_TRUE(kirvo::test::WriteFile(json, QJsonDocument(o).toJson()));
 
     const QString history = disk.filePath(QStringLiteral("Istr.k17"));
     const QString packed = disk.filePath(QStringLiteral("plain.lz"));
     const QByteArray oldHistory = HistoryFile(40);
-    Write(history, oldHistory);
-    Write(packed, "old");
+    ASSERT_TRUE(kirvo::test::WriteFile(history, oldHistory));
+    ASSERT_TRUE(kirvo::test::WriteFile(packed, "old"));
     disk.Fill();
 
     const ToolRun pack = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
     EXPECT_EQ(pack.code, 1);
     EXPECT_TRUE(pack.err.contains(QStringLiteral("No space left on device"))) << pack.err.toStdString();
-    EXPECT_EQ(Read(history), oldHistory);
+    EXPECT_EQ(kirvo::test::ReadFile(history), oldHistory);
 
     const ToolRun lz = Tool({QStringLiteral("lzss"), QStringLiteral("compress"), plain, packed});
     EXPECT_EQ(lz.code, 1);
     EXPECT_TRUE(lz.err.contains(QStringLiteral("No space left on device"))) << lz.err.toStdString();
-    EXPECT_EQ(Read(packed), QByteArray("old"));
+    EXPECT_EQ(kirvo::test::ReadFile(packed), QByteArray("old"));
 
     QStringList files = QDir(disk.path()).entryList(QDir::Files);
     files.sort();
@@ -164,7 +153,7 @@ TEST_F(RecordsTool, PackRefusesTextsPastTheirLimits)
             const QString json = dir.filePath(QStringLiteral("in.json"));
             const QString out = dir.filePath(QStringLiteral("out.k17"));
             QFile::remove(out);
-            Write(json, QJsonDocument(o).toJson());
+            ASSERT_TRUE(kirvo::test::WriteFile(json, QJsonDocument(o).toJson()));
             const ToolRun r = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
             if (len == c.limit) {
                 EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -199,7 +188,7 @@ TEST_F(RecordsTool, CheckTellsWhatIsNotALog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        Write(dir.filePath(QStringLiteral("log.k17")), c.bytes);
+        ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(QStringLiteral("log.k17")), c.bytes));
         const ToolRun r = Tool({QStringLiteral("check"), dir.path()});
         EXPECT_EQ(r.code, c.code);
         EXPECT_TRUE(r.out.contains(QStringLiteral("log.k17 (log): does not read"))) << r.out.toStdString();
