@@ -38,17 +38,16 @@ bool AskPassword(bool guardOn, const QString& expected, const records::Settings&
     auto accepted = [&](const QString& entered) {
         return entered == want || (!other.isEmpty() && entered == other);
     };
-    // 1. Touch screen: the password pad, compared in upper case.
+    // On a touch screen the password pad asks, compared in upper case.
     if (s.CheckBox_IspSensor && guardOn) {
         const std::optional<QString> pad = prompts.PasswordPad();
         if (!pad)
             return true;
         return !accepted(DigitsOnly(*pad).toUpper());
     }
-    // 2.
     if (!guardOn)
         return false;
-    // 3. Staff card or the password dialog.
+    // The staff card when staff cards are in use, else the password dialog.
     const std::optional<QString> typed = s.CheckBox_IspPaswPK ? prompts.StaffCard() : prompts.PasswordDialog();
     if (!typed)
         return true;
@@ -98,9 +97,8 @@ bool OperatorAccess::OperatorLogin(bool logOut)
 {
     records::Settings& s = st_.Settings;
     attempts_ = 0;
-    // 1.
+    // The automatic exit waits for the next identification.
     timer_.Stop();
-    // 2.
     const int mode = workMode ? workMode() : int(s.WorkMode);
     if (!IdentificationInUse(s) || mode != kModeGameWindow)
         return false;
@@ -110,14 +108,13 @@ bool OperatorAccess::OperatorLogin(bool logOut)
         else
             records::LogAction(action, kStaffTable, id, QString(), name);
     };
-    // 3.
     if (logOut)
         log(kLogLogout, st_.CurrentOperator.ID, st_.CurrentOperator.Naim);
-    // 4.
+    // Nobody is on duty until someone is identified.
     st_.CurrentOperator = {};
     if (resetTitle)
         resetTitle();
-    // 5. No way out but a known password; only the end of the program stops
+    // No way out but a known password; only the end of the program stops
     // the questions.
     const QString master = DigitsOnly(st_.Config.MasterAccessCode);
     bool identified = false;
@@ -135,14 +132,13 @@ bool OperatorAccess::OperatorLogin(bool logOut)
             identified = true;
         }
     }
-    // 6.
+    // The title names the operator on duty.
     if (resetTitle)
         resetTitle();
     if (setCaption)
         setCaption(WindowCaption(s) + QStringLiteral(" - ") + st_.CurrentOperator.Naim);
-    // 7.
     log(kLogLogin, st_.CurrentOperator.ID, st_.CurrentOperator.Naim);
-    // 8.
+    // With the automatic exit the question comes back after its period.
     if (s.Check_AutVihRP)
         timer_.Start(s.SpinEdit_AutVihRPI * 1000);
     if (beep)

@@ -55,12 +55,12 @@ public:
 };
 
 // Asks for a password when the guard is on. Returns true when access is
-// REFUSED (the guarded action must not happen):
-//  1. touch screen and guard on: the password pad; refused unless its
-//     digits equal the expected password (in upper case);
-//  2. guard off: not refused, nothing asked;
-//  3. otherwise the staff card dialog (staff cards on) or the password
-//     dialog (its digits); refused unless equal to the expected password.
+// REFUSED (the guarded action must not happen). On a touch screen with the
+// guard on the password pad asks, and access is refused unless its digits
+// equal the expected password (in upper case); with the guard off nothing
+// is asked and nothing refused; otherwise the staff card dialog (staff cards
+// on) or the password dialog asks, and its digits must equal the expected
+// password.
 // `alsoAccepted` (the master access code at the settings entry) opens too.
 // A closed question refuses; wrong passwords give no message.
 bool AskPassword(bool guardOn, const QString& expected, const records::Settings& s, AccessPrompts& prompts,

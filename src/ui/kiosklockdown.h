@@ -41,7 +41,7 @@ public:
     void SetGuardProgram(const QString& program) { guardProgram_ = program; }
     platform::KioskGuard& Guard() { return guard_; }
 
-    // The taskbar of the original: the panels and docks.
+    // What stands for the task bar on a Linux desktop: the panels and docks.
     void ShowPanels(bool show);
     bool PanelsHidden() const { return guard_.PanelsHidden(); }
 

@@ -9,7 +9,7 @@
 //   actionMenu    = [this] { return access_->ActionMenu(); };
 //   Timer_VihodAdm → access_->OperatorLogin(false);  Home choice 1 → OperatorLogin(true)
 //   after FillSettingsPage → access_->AfterFillSettingsPage();
-//   start-up step 22 → access_->StartLockdown();
+//   the kiosk lockdown at start → access_->StartLockdown();
 //   ShowTaskBar(show) → access_->ShowTaskBar(show);
 //   settings applied / shut-down → access_->UpdateAutostart();
 //   Timer_ViklPC → access_->SwitchOffTick(timer, closeRunningGame);
@@ -47,7 +47,7 @@ public:
     void OperatorLogin(bool logOut);
 
     void AfterFillSettingsPage();
-    // Start-up step 22: Check_OtklFunKlWin and Check_NeOtbrPanPusk.
+    // The kiosk lockdown at start: Check_OtklFunKlWin and Check_NeOtbrPanPusk.
     void StartLockdown();
     void ShowTaskBar(bool show);
     // Check_AutoZagr: the autostart entry for the running program.
