@@ -102,9 +102,19 @@ Mailer::~Mailer() = default;
 bool Mailer::SendMail(const QString& subject, const QString& body, const QString& recipients,
                       const QList<MailAttachment>& attachments, Done done)
 {
+    return Queue(settings_, subject, body, recipients, attachments, std::move(done));
+}
+
+bool Mailer::SendMailWith(const records::Settings& values, const MailNotice& n, Done done)
+{
+    return Queue(values, n.subject, n.body, n.to, {}, std::move(done));
+}
+
+bool Mailer::Queue(const records::Settings& s, const QString& subject, const QString& body, const QString& recipients,
+                   const QList<MailAttachment>& attachments, Done done)
+{
     if (recipients.size() < 5)
         return false;
-    const records::Settings& s = settings_;
     MailJob job;
     job.server.host = s.Edit_PNHost.trimmed();
     job.server.port = s.SpinEdit_PNPort;

@@ -82,10 +82,15 @@ public:
     {
         return SendMail(n.subject, n.body, n.to, {}, std::move(done));
     }
+    // The same with the mail settings of `values` (the settings page's test
+    // button tries what the page holds before it is applied).
+    bool SendMailWith(const records::Settings& values, const MailNotice& n, Done done = {});
 
     MailSender& sender() { return *sender_; }
 
 private:
+    bool Queue(const records::Settings& s, const QString& subject, const QString& body, const QString& recipients,
+               const QList<MailAttachment>& attachments, Done done);
     const records::Settings& settings_;
     std::unique_ptr<MailSender> sender_;
 };

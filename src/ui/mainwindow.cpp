@@ -13,6 +13,7 @@
 #include "settingspages.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
+#include "net/mail.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -613,7 +614,10 @@ void TAForm1::BuildTimers()
     AddTimer("Timer_AutVihRP", 60000, false);
     connect(AddTimer("Timer_VihodAdm", 300, false, true), &QTimer::timeout, this, [this] { OperatorLogin(false); });
     AddTimer("Timer_ViklPC", 10000, false);
-    AddTimer("TimerObnovlen", 10000, true);
+    // The update check is not carried out: the timer stops at its first
+    // tick and asks nothing of any server.
+    QTimer* updateCheck = AddTimer("TimerObnovlen", 10000, true);
+    connect(updateCheck, &QTimer::timeout, updateCheck, &QTimer::stop);
     AddTimer("Timer_FotoLog", 5000, false);
     AddTimer("TimerZapuskIgr", 300, false);
     AddTimer("TimerZakrIgr", 1000, false);
@@ -649,6 +653,19 @@ bool TAForm1::Start(const StartOptions& options)
     app::ApplyEnv& env = settingsPages_->Env();
     env.dialogs = &dialogs_;
     env.dataFolder = station_.DataFolder;
+    // The mail: the CA file of kirvo.ini, the game-start notice, the test
+    // button of the card holder page, and where failures are told.
+    mailer_ = std::make_unique<net::Mailer>(station_.Settings);
+    mailer_->trustStore = net::TrustStorePath(station_.DataFolder, station_.Config.TlsTrustStore);
+    mailer_->failed = [this](const QString& subject, const QString& reason) { ReportMailFailure(subject, reason); };
+    gameMode_->session().hooks().sendMail = [this](const QString& subject, const QString& body, const QString& to) {
+        mailer_->SendMail(subject, body, to);
+    };
+    settingsPages_->sendTestMail = [this](const records::Settings& values, const net::MailNotice& n,
+                                          std::function<void(bool)> done) {
+        if (!mailer_->SendMailWith(values, n, [done](const net::SendResult& r) { done(r.sent); }))
+            done(false);
+    };
     env.db = runtime_.Db();
     env.dbSettings = &runtime_.DbValues();
     env.buildTextTable = [this](int index, QString& file) {
@@ -809,13 +826,8 @@ void TAForm1::FirstShow()
     // 3. The card reader library. 4. Log entry 1.
     LoadCardReaderLibrary();
     records::LogAction(1);
-    // 5. The start mail, only with complete mail settings and an address.
-    records::Settings& w = station_.Settings;
-    if (w.Check_OtprMailZP && !w.Edit_PNLogin.isEmpty() && !w.PasswordEdit_PNParol.isEmpty()
-        && !w.Edit_PNEmail.isEmpty() && !w.Edit_PNHost.isEmpty() && w.Edit_OtprMail.size() > 5)
-        SendStartMail();
-    else
-        w.Check_OtprMailZP = 0;
+    // 5. The start mail (its rule switches the option off when it cannot go).
+    SendStartMail();
     // 6. Full screen. 7. The game-window login.
     if (s.Check_AutRasVesEkran)
         EnterFullScreen();
@@ -827,6 +839,21 @@ void TAForm1::FirstShow()
         QTimer::singleShot(0, this, &QWidget::close);
     if (afterFirstShow)
         QTimer::singleShot(0, this, [this] { afterFirstShow(); });
+}
+
+void TAForm1::SendStartMail()
+{
+    if (const std::optional<net::MailNotice> n = net::StartMail(station_.Settings))
+        mailer_->SendMail(*n);
+}
+
+void TAForm1::ReportMailFailure(const QString& subject, const QString& reason)
+{
+    const int mode = WorkMode();
+    if (mode == app::kModeCashDesk || mode == app::kModeSettings)
+        dialogs_.Notice(net::MailFailureNotice(reason), true);
+    else
+        records::LogAction(net::kMailFailedLogAction, 0, 0, net::MailFailureLogNote(subject, reason));
 }
 
 void TAForm1::ActivateWindowTick()

@@ -28,6 +28,9 @@ class QToolButton;
 namespace kirvo::app {
 struct ApplyResult;
 }
+namespace kirvo::net {
+class Mailer;
+}
 
 namespace kirvo::ui {
 
@@ -160,6 +163,13 @@ public:
     // Hands the manual to the desktop (false: no program for it, the window
     // shows it itself); empty: OpenWithDesktopHandler.
     DocumentHandler openDocument;
+    // The station's mail (SendMail, Part of the notices and the test button).
+    net::Mailer& mailer() { return *mailer_; }
+    // A mail that did not go out: in the cash desk and the settings the
+    // operator is shown text 877 with the reason; on the visitors' screens
+    // (welcome page, game window) no box appears and the action log keeps it.
+    void ReportMailFailure(const QString& subject, const QString& reason);
+
     // Called once after the first show has run (benchmarks, tests).
     std::function<void()> afterFirstShow;
 
@@ -234,7 +244,7 @@ private:
     void SwitchKioskLockdown(bool on);
     void ShowTaskBar(bool show);
     void UpdateAutostartShortcut();
-    void SendStartMail() {}
+    void SendStartMail();
 
     app::Station station_;
     std::unique_ptr<GameWindowMode> gameMode_;
@@ -242,6 +252,8 @@ private:
     WindowDialogs dialogs_;
     WindowCaptions captions_;
     StartOptions options_;
+    // SendMail: one worker thread sends the station's mail in order.
+    std::unique_ptr<net::Mailer> mailer_;
 
     QStackedWidget* pages_ = nullptr;
     QTabWidget* settingsTabs_ = nullptr;

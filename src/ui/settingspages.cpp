@@ -15,6 +15,7 @@
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
+#include "net/mail.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "records/settingsfields.h"
@@ -1287,6 +1288,31 @@ void SettingsPages::Connect()
         if (auto* b = tabs_->findChild<QPushButton*>(QString::fromLatin1(name)))
             connect(b, &QPushButton::clicked, this, fn);
     };
+    // Test e-mail: the mail settings the pages hold now, to the address typed
+    // in the card holder's e-mail field. Incomplete settings switch the
+    // played-game mail off and send nothing. The button waits for the result.
+    onClick("Button_TestEmailDK", [this] {
+        auto* button = tabs_->findChild<QPushButton*>(QStringLiteral("Button_TestEmailDK"));
+        auto* field = tabs_->findChild<QLineEdit*>(QStringLiteral("Edit_EmailKientDK"));
+        records::Settings values = PageValues();
+        for (QString* t : {&values.Edit_PNLogin, &values.PasswordEdit_PNParol, &values.Edit_PNEmail, &values.Edit_PNHost})
+            *t = t->trimmed();
+        if (!net::MailSettingsComplete(values)) {
+            station_.Settings.Check_OtprEmailVV = 0;
+            if (auto* box = tabs_->findChild<QCheckBox*>(QStringLiteral("Check_OtprEmailVV")))
+                box->setChecked(false);
+            return;
+        }
+        const std::optional<net::MailNotice> n = net::TestMail(values, field ? field->text() : QString());
+        if (!n || !sendTestMail)
+            return;
+        if (button)
+            button->setEnabled(false);
+        sendTestMail(values, *n, [button = QPointer<QPushButton>(button)](bool) {
+            if (button)
+                button->setEnabled(true);
+        });
+    });
     onClick("Button_lang", [this] { ChooseFile("Edit_lang", GetTextN(280), QStringLiteral("Language (*.lng);;All files (*)")); });
     onClick("Button_Fail_Chek",
             [this] { ChooseFile("EditF_Chek", GetTextN(281), QStringLiteral("Report template (*.xml);;All files (*)")); });

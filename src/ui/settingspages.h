@@ -55,6 +55,9 @@ struct Station;
 namespace kirvo::db {
 struct DbSettings;
 }
+namespace kirvo::net {
+struct MailNotice;
+}
 
 namespace kirvo::ui {
 
@@ -99,6 +102,13 @@ public:
     void UpdateEnabling();
     // Names of the settings with a page letter that have no control bound.
     QStringList UnboundSettings() const;
+
+    // The test e-mail button of the card holder page hands its notice and the
+    // page's mail settings here; `done` gets whether the mail went out.
+    // Empty: the button sends nothing.
+    std::function<void(const records::Settings& values, const net::MailNotice& notice,
+                       std::function<void(bool sent)> done)>
+        sendTestMail;
 
 signals:
     void applied(const kirvo::app::ApplyResult& result);
