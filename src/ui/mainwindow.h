@@ -163,7 +163,7 @@ public:
     // Hands the manual to the desktop (false: no program for it, the window
     // shows it itself); empty: OpenWithDesktopHandler.
     DocumentHandler openDocument;
-    // The station's mail (SendMail, Part of the notices and the test button).
+    // The station's mail: SendMail for the notices and the test button.
     net::Mailer& mailer() { return *mailer_; }
     // A mail that did not go out: in the cash desk and the settings the
     // operator is shown text 877 with the reason; on the visitors' screens
