@@ -31,7 +31,10 @@ public:
 // the link's statements.
 class LinkCardDatabase : public CardDatabase {
 public:
-    explicit LinkCardDatabase(db::DbLink& link) : link_(link) {}
+    explicit LinkCardDatabase(db::DbLink& link)
+        : link_(link)
+    {
+    }
     bool EnsureConnection() override { return link_.EnsureConnection(); }
     db::DbResult<std::optional<db::KlSkidRow>> FindCardByCode(const QString& code) override
     {
@@ -39,10 +42,7 @@ public:
     }
     db::DbResult<std::optional<QByteArray>> CardPhoto(int id) override { return link_.CardPhoto(id); }
     db::DbResult<int> ResetCardCounters() override { return link_.ResetCardCounters(); }
-    db::DbResult<std::optional<db::KlientRow>> ActiveVisit(int idkl) override
-    {
-        return link_.ActiveVisit(idkl);
-    }
+    db::DbResult<std::optional<db::KlientRow>> ActiveVisit(int idkl) override { return link_.ActiveVisit(idkl); }
 
 private:
     db::DbLink& link_;

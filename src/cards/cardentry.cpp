@@ -15,18 +15,23 @@ namespace kirvo::cards {
 
 namespace {
 
-constexpr int kTextTitlePayment = 472;   // "Ввод кода Дисконтной Карты"
-constexpr int kTextTitleStaff = 478;     // "Идентификация персонала"
-constexpr int kTextCashClosing = 19;     // "Закрытие Кассы"
-constexpr int kTextSettings = 97;        // "Настройки"
-constexpr int kTextGameStart = 1360;     // "Запуск игры"
-constexpr int kTextCloseProgram = 475;   // "Закрытие программы"
+constexpr int kTextTitlePayment = 472; // "Ввод кода Дисконтной Карты"
+constexpr int kTextTitleStaff = 478;   // "Идентификация персонала"
+constexpr int kTextCashClosing = 19;   // "Закрытие Кассы"
+constexpr int kTextSettings = 97;      // "Настройки"
+constexpr int kTextGameStart = 1360;   // "Запуск игры"
+constexpr int kTextCloseProgram = 475; // "Закрытие программы"
 
 } // namespace
 
 CardEntry::CardEntry(const records::Settings& s, int use, QList<records::AListKlSkid>& holders,
                      records::AListOplIIgri& order, Dialogs& dialogs, CardEntryEnv env)
-    : s_(s), use_(use), holders_(holders), order_(order), dialogs_(dialogs), env_(std::move(env))
+    : s_(s)
+    , use_(use)
+    , holders_(holders)
+    , order_(order)
+    , dialogs_(dialogs)
+    , env_(std::move(env))
 {
     cardsInUse_ = s.CheckBox_IspDK != 0;
     rfid_ = s.Check_IspRFID != 0;

@@ -25,7 +25,7 @@ class CardReader;
 enum CardDialogUse { kUseLookup = 0, kUsePayment = 2, kUseStaff = 5, kUseOther = 10 };
 
 struct CardEntryEnv {
-    CardDatabase* db = nullptr;  // server mode (DbMode 2)
+    CardDatabase* db = nullptr; // server mode (DbMode 2)
     QString photoFolder;
     // A touch-screen station with the on-screen keyboard: Enter does not
     // confirm (the keyboard's own Enter types into the field).
@@ -37,15 +37,15 @@ public:
     // `holders` is the register; `order` the order record the dialog fills
     // (the payment clears it before). Messages (overlong labels) go to
     // `dialogs`.
-    CardEntry(const records::Settings& s, int use, QList<records::AListKlSkid>& holders,
-              records::AListOplIIgri& order, Dialogs& dialogs, CardEntryEnv env = {});
+    CardEntry(const records::Settings& s, int use, QList<records::AListKlSkid>& holders, records::AListOplIIgri& order,
+              Dialogs& dialogs, CardEntryEnv env = {});
 
     // --- what the window shows ---
     QString title() const { return title_; }
     QString codeText() const { return codeText_; }    // PasswordEdit_KodDK
-    bool codeEnabled() const { return codeEnabled_; }  // hidden when not
-    QString nameText() const { return nameText_; }     // Edit_FIOKientDK
-    QString phoneText() const { return phoneText_; }   // Edit_TelKientDK
+    bool codeEnabled() const { return codeEnabled_; } // hidden when not
+    QString nameText() const { return nameText_; }    // Edit_FIOKientDK
+    QString phoneText() const { return phoneText_; }  // Edit_TelKientDK
     bool holderFieldsReadOnly() const { return readOnly_; }
     bool staffForm() const { return use_ == kUseStaff; } // phone, percent, advance hidden
     bool okVisible() const { return okVisible_; }

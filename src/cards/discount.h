@@ -16,14 +16,14 @@ namespace kirvo::cards {
 
 // The settings the discount rules read.
 struct DiscountOptions {
-    bool cardsInUse = false;          // CheckBox_IspDK
-    bool progressive = false;         // RadioBox_SkidDK = 1
-    bool playOnlyWithCard = false;    // Check_IgrpoDK
-    bool refuseBelowAdvance = false;  // Check_ZapIgrMenAvans
+    bool cardsInUse = false;         // CheckBox_IspDK
+    bool progressive = false;        // RadioBox_SkidDK = 1
+    bool playOnlyWithCard = false;   // Check_IgrpoDK
+    bool refuseBelowAdvance = false; // Check_ZapIgrMenAvans
     // Payments are handed to the sibling program: Check_RabAntiKafe with
     // DbMode 2. The advance then stays untouched here.
     bool handOver = false;
-    bool payBeforeGame = false;       // Radio_ProizvOpl = 1
+    bool payBeforeGame = false; // Radio_ProizvOpl = 1
 
     static DiscountOptions From(const records::Settings& s);
 };
@@ -35,12 +35,12 @@ uint8_t CardPercent(uint8_t own, double summa, const QList<records::AListNarSkid
 
 // What the card step of a payment decided.
 struct CardDiscount {
-    bool refused = false;   // the payment ends without an order
-    int holder = -1;        // row of the register, -1 without a holder
-    uint8_t percent = 0;    // p
-    double discount = 0;    // D
-    double toPay = 0;       // A'
-    double newAdvance = 0;  // the holder's balance after this payment
+    bool refused = false;  // the payment ends without an order
+    int holder = -1;       // row of the register, -1 without a holder
+    uint8_t percent = 0;   // p
+    double discount = 0;   // D
+    double toPay = 0;      // A'
+    double newAdvance = 0; // the holder's balance after this payment
 };
 
 // Step 5 for a holder that was found: writes the percent into the holder's

@@ -10,7 +10,7 @@
 namespace kirvo::cards {
 
 namespace {
-constexpr int kTextListEmpty = 674;  // "Список пуст"
+constexpr int kTextListEmpty = 674; // "Список пуст"
 }
 
 QString CardListField(const QList<records::AListKlSkid>& holders, int row, const QString& field)

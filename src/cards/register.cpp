@@ -21,20 +21,20 @@ namespace kirvo::cards {
 
 namespace {
 
-constexpr int kTextNameMissing = 451;    // "ФИО клиента отсутствует или слишком мало."
-constexpr int kTextClient = 452;         // "Клиент"
-constexpr int kTextExists = 453;         // "уже существует в списке."
-constexpr int kTextCodeMissing = 455;    // "Код карты клиента отсутствует или слишком мал."
-constexpr int kTextCodeUsed = 456;       // "Данный код уже используется для клиента"
-constexpr int kTextFileExists = 457;     // "Файл с таким именем уже существует."
-constexpr int kTextReplace = 458;        // "Заменить и ввести данные?"
-constexpr int kTextDeleteClient = 459;   // "Удалить клиента"
-constexpr int kTextFromList = 460;       // "из списка?"
-constexpr int kTextNo = 462;             // "Нет"
-constexpr int kTextYes = 463;            // "Да"
-constexpr int kTextNotFound = 1112;      // "не найдено."
-constexpr int kTextSearchDone = 1113;    // "завершён. Начать заново?"
-constexpr int kTextSearch = 1114;        // "Поиск"
+constexpr int kTextNameMissing = 451; // "ФИО клиента отсутствует или слишком мало."
+constexpr int kTextClient = 452;      // "Клиент"
+constexpr int kTextExists = 453;      // "уже существует в списке."
+constexpr int kTextCodeMissing = 455; // "Код карты клиента отсутствует или слишком мал."
+constexpr int kTextCodeUsed = 456;     // "Данный код уже используется для клиента"
+constexpr int kTextFileExists = 457;   // "Файл с таким именем уже существует."
+constexpr int kTextReplace = 458;      // "Заменить и ввести данные?"
+constexpr int kTextDeleteClient = 459; // "Удалить клиента"
+constexpr int kTextFromList = 460;     // "из списка?"
+constexpr int kTextNo = 462;           // "Нет"
+constexpr int kTextYes = 463;          // "Да"
+constexpr int kTextNotFound = 1112;    // "не найдено."
+constexpr int kTextSearchDone = 1113;  // "завершён. Начать заново?"
+constexpr int kTextSearch = 1114;      // "Поиск"
 
 constexpr int kLogDeleted = 28;
 constexpr int kLogAdded = 29;
@@ -87,7 +87,9 @@ QString CardCellText(const QList<records::AListKlSkid>& holders, int row, int co
 }
 
 CardRegister::CardRegister(QList<records::AListKlSkid>& holders, Dialogs& dialogs, RegisterEnv env)
-    : holders_(holders), dialogs_(dialogs), env_(std::move(env))
+    : holders_(holders)
+    , dialogs_(dialogs)
+    , env_(std::move(env))
 {
 }
 
@@ -379,7 +381,7 @@ int CardRegister::SortByColumn(int column, int selected)
     };
     const bool asc = ascending_;
     const bool isText = column == kColFio || column == kColPhoto || column == kColAddress || column == kColPhone
-                        || column == kColEmail || column == kColCode;
+        || column == kColEmail || column == kColCode;
     if (isText) {
         // Case-folded once per holder rather than in every comparison.
         std::vector<QString> keys(n);

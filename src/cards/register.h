@@ -60,10 +60,10 @@ struct HolderFields {
 };
 
 struct RegisterEnv {
-    QString photoFolder;            // the "foto" folder of the data folder
-    int dbMode = 0;                 // DbMode
-    bool photosFromDatabase = false;// CheckBox_FotoBD
-    CardDatabase* db = nullptr;     // server mode: photo blobs
+    QString photoFolder;             // the "foto" folder of the data folder
+    int dbMode = 0;                  // DbMode
+    bool photosFromDatabase = false; // CheckBox_FotoBD
+    CardDatabase* db = nullptr;      // server mode: photo blobs
     // Time of registration; ServerNow when unset.
     std::function<double()> now;
     // Copies a picture into the photo folder scaled and as JPEG (see

@@ -10,7 +10,7 @@ namespace kirvo::cards {
 
 namespace {
 
-constexpr int kTextAskReset = 461;  // "Вы действительно хотите сбросить скидки всех клиентов?"
+constexpr int kTextAskReset = 461; // "Вы действительно хотите сбросить скидки всех клиентов?"
 
 double Now(const ResetEnv& env)
 {

@@ -26,9 +26,9 @@ struct ResetEnv {
 };
 
 struct ResetResult {
-    bool done = false;      // the counters were reset
-    bool dbReset = false;   // the shared table's counters too
-    QString dbError;        // why the shared table was not reset (server mode)
+    bool done = false;    // the counters were reset
+    bool dbReset = false; // the shared table's counters too
+    QString dbError;      // why the shared table was not reset (server mode)
 };
 
 // Whether the automatic reset runs at `now`: cards in use, progressive

@@ -11,10 +11,10 @@ namespace kirvo::cards {
 
 namespace {
 
-constexpr int kTextSumUsed = 464;      // "Данная сумма уже есть в списке."
-constexpr int kTextDeleteSum = 465;    // "Удалить сумму"
-constexpr int kTextWithPercent = 466;  // "со скидкой"
-constexpr int kTextFromList = 460;     // "из списка?"
+constexpr int kTextSumUsed = 464;     // "Данная сумма уже есть в списке."
+constexpr int kTextDeleteSum = 465;   // "Удалить сумму"
+constexpr int kTextWithPercent = 466; // "со скидкой"
+constexpr int kTextFromList = 460;    // "из списка?"
 const QString kSumField = QStringLiteral("Calc_SkidNarDK1");
 
 // The whole part of a field's value; what is not a number counts as 0.
@@ -37,7 +37,9 @@ QStringList ThresholdRowTexts(const records::AListNarSkid& row)
 
 ThresholdEditor::ThresholdEditor(QList<records::AListNarSkid>& rows, Dialogs& dialogs,
                                  std::function<void()> settingsChanged)
-    : rows_(rows), dialogs_(dialogs), changed_(std::move(settingsChanged))
+    : rows_(rows)
+    , dialogs_(dialogs)
+    , changed_(std::move(settingsChanged))
 {
 }
 
@@ -103,8 +105,8 @@ TableEditResult ThresholdEditor::Delete(int selected)
         return {};
     const records::AListNarSkid& row = rows_[selected];
     const QString q = GetTextN(kTextDeleteSum) + QLatin1Char(' ') + money::FormatMoney(row.Summa) + QLatin1Char(' ')
-                      + GetTextN(kTextWithPercent) + QLatin1Char(' ') + QString::number(row.Skidka)
-                      + QStringLiteral("% ") + GetTextN(kTextFromList);
+        + GetTextN(kTextWithPercent) + QLatin1Char(' ') + QString::number(row.Skidka) + QStringLiteral("% ")
+        + GetTextN(kTextFromList);
     if (!dialogs_.AskYesNo(q))
         return {false, selected, {}};
     rows_.removeAt(selected);

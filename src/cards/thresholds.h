@@ -21,17 +21,16 @@ QStringList ThresholdRowTexts(const records::AListNarSkid& row);
 
 // The outcome of a button of the table.
 struct TableEditResult {
-    bool done = false;   // the table changed (the settings were marked changed)
-    int selected = -1;   // the row to select afterwards; -1 none
-    QString focus;       // the control that gets the focus, empty for none
+    bool done = false; // the table changed (the settings were marked changed)
+    int selected = -1; // the row to select afterwards; -1 none
+    QString focus;     // the control that gets the focus, empty for none
 };
 
 class ThresholdEditor {
 public:
     // `settingsChanged` runs whenever the table changed (the station saves
     // the settings file there).
-    ThresholdEditor(QList<records::AListNarSkid>& rows, Dialogs& dialogs,
-                    std::function<void()> settingsChanged = {});
+    ThresholdEditor(QList<records::AListNarSkid>& rows, Dialogs& dialogs, std::function<void()> settingsChanged = {});
 
     // Add: the whole parts of the sum and percent fields; a sum already in
     // the table gives text 464 and the focus to the sum field. The new row

@@ -61,7 +61,7 @@ TEST(CardReaderText, HexadecimalUnitsBecomeTheCode)
     const char16_t units[7] = {0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6};
     std::copy(units, units + 7, b.begin());
     EXPECT_EQ(ReaderBufferText(b), "04A1B2C3D4E5F6");
-    b[0] = 0x1234;  // a whole 16-bit unit takes as many digits as it needs
+    b[0] = 0x1234; // a whole 16-bit unit takes as many digits as it needs
     b[1] = 0;
     EXPECT_EQ(ReaderBufferText(b).left(6), "123400");
 }
@@ -144,7 +144,7 @@ TEST_F(Entry, CountdownInTheTitleThenClosesConfirmed)
     EXPECT_EQ(e.autoCloseMs(), 10000);
     EXPECT_TRUE(e.countdownRunning());
     EXPECT_EQ(e.title(), "Смирнова Ольга - 10");
-    e.CodeChanged("040112233445561");  // another lookup does not restart it
+    e.CodeChanged("040112233445561"); // another lookup does not restart it
     EXPECT_EQ(e.autoCloseMs(), 10000);
     for (int left = 9; left >= 1; --left) {
         e.CountdownTick();
@@ -203,7 +203,7 @@ TEST_F(Entry, StaffCardNamesTheModeOrTheMember)
         const char* code;
         QString name;
     };
-    const Case cases[] = {{"1111", "text 19"}, {"2222", "text 97"}, {"3333", "text 1360"},
+    const Case cases[] = {{"1111", "text 19"},  {"2222", "text 97"},     {"3333", "text 1360"},
                           {"4444", "text 475"}, {"5555", "Кравцова Е."}, {"9999", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -225,8 +225,8 @@ TEST_F(Entry, LabelsStopAtAnOverlongText)
 {
     QStringList lines = CurrentTextTable();
     CardEntry e = Make();
-    EXPECT_EQ(e.Labels(), (QStringList{"text 448", "text 444", "text 446", "text 61", "text 1083", "text 261",
-                                       "text 262"}));
+    EXPECT_EQ(e.Labels(),
+              (QStringList{"text 448", "text 444", "text 446", "text 61", "text 1083", "text 261", "text 262"}));
     lines[446] = QString(21, 'x');
     SetCurrentTextTable(lines);
     EXPECT_EQ(e.Labels(), (QStringList{"text 448", "text 444"}));
@@ -258,7 +258,8 @@ TEST(CardReaderRules, MainWindowPolling)
 // next card (the same file gives the same loaded library).
 class TestReaderControl {
 public:
-    TestReaderControl() : lib_(QStringLiteral(KIRVO_TESTREADER))
+    TestReaderControl()
+        : lib_(QStringLiteral(KIRVO_TESTREADER))
     {
         EXPECT_TRUE(lib_.load()) << lib_.errorString().toStdString();
         set_ = reinterpret_cast<void (*)(const char16_t*)>(lib_.resolve("TestReader_SetNextCard"));
@@ -296,7 +297,7 @@ TEST_F(Entry, CardFromTheReaderLibraryFindsTheHolder)
 
     s.Check_IspRFID = 1;
     s.CheckBox_AutEntrDK = 1;
-    s.CheckBox_ZaprVdDK = 1;  // only whole codes: the reader's survives
+    s.CheckBox_ZaprVdDK = 1; // only whole codes: the reader's survives
     s.CheckBox_PokDanDK = 1;
     CardEntry e = Make();
     EXPECT_TRUE(e.usesReader());

@@ -15,7 +15,9 @@ namespace kirvo::cards::test {
 // and written with a point, for the lifetime of the object.
 class CardTexts {
 public:
-    CardTexts() : savedTexts_(CurrentTextTable()), savedMoney_(money::CurrentMoneyOptions())
+    CardTexts()
+        : savedTexts_(CurrentTextTable())
+        , savedMoney_(money::CurrentMoneyOptions())
     {
         QStringList lines;
         for (int i = 0; i < 1500; ++i)

@@ -23,10 +23,10 @@ struct DiscountCase {
     const char* name;
     bool progressive;
     QList<AListNarSkid> table;
-    uint8_t own;       // the holder's Skidka
-    double summa;      // the holder's Summa
-    double avans;      // the holder's Avans
-    double due;        // A
+    uint8_t own;  // the holder's Skidka
+    double summa; // the holder's Summa
+    double avans; // the holder's Avans
+    double due;   // A
     bool refuseBelowAdvance;
     bool handOver;
     // expected
@@ -37,6 +37,7 @@ struct DiscountCase {
     double balance;
 };
 
+// clang-format off
 const DiscountCase kDiscountCases[] = {
     // name                         prog  table   own  summa     avans   due     refuse hand  | refused p   D      A'      balance
     {"fixed, advance larger",       false, {},      10, 0,        500,    300,    false, false, false, 10, 30,    0,      230},
@@ -58,6 +59,7 @@ const DiscountCase kDiscountCases[] = {
     {"unsorted table",              true,  {{0, 5000, 10, 0}, {0, 1000, 5, 0}}, 0, 7000, 0, 100, false, false, false, 5, 5, 95, 0},
     {"handed over keeps advance",   false, {},      10, 0,        500,    300,    false, true,  false, 10, 30,    270,    500},
 };
+// clang-format on
 
 TEST(CardDiscountTable, EveryCaseOfTheRules)
 {
@@ -307,7 +309,7 @@ TEST_F(CounterReset, AutomaticResetByMonthOrYear)
 {
     struct Case {
         const char* name;
-        int period;  // 0 month, 1 year
+        int period; // 0 month, 1 year
         double last;
         double now;
         bool due;

@@ -1,8 +1,8 @@
 // The card holder register: checks and messages, photos (real pictures
 // through the photo library), the list texts, sorting, the search, and the
 // register reaching the settings file at every change.
-#include "cards/photo/cardphoto.h"
 #include "cards/listreport.h"
+#include "cards/photo/cardphoto.h"
 #include "cards/register.h"
 #include "cardstestutil.h"
 #include "i18n/dialogs.h"
@@ -24,7 +24,8 @@ using test::Day;
 
 class Register : public ::testing::Test {
 protected:
-    Register() : dialogs(true)
+    Register()
+        : dialogs(true)
     {
         env.photoFolder = QDir(dir.path()).filePath("foto");
         env.now = [] { return Day(2024, 5, 6) + 0.5; };
@@ -123,7 +124,7 @@ TEST_F(Register, AddChecksEachFieldInTurn)
     EXPECT_EQ(changed, 1);
 
     HolderFields second = Fields("Петров Пётр", "4321");
-    second.birthday = QDate();  // not a valid date
+    second.birthday = QDate(); // not a valid date
     ASSERT_TRUE(r.Add(second).done);
     EXPECT_EQ(holders[1].DR, 0);
     EXPECT_EQ(CardCellText(holders, 1, kColBirthday), QString());
@@ -200,7 +201,7 @@ TEST_F(Register, PhotoChosenAsBitmapIsStoredAsJpegAtMost600High)
 
     // A small JPEG keeps its size; width ÷ (height ÷ 600) is rounded.
     EXPECT_EQ(StoredPhotoSize(100, 50), QSize(100, 50));
-    EXPECT_EQ(StoredPhotoSize(1001, 1200), QSize(501, 600));  // 500.5 rounds up
+    EXPECT_EQ(StoredPhotoSize(1001, 1200), QSize(501, 600)); // 500.5 rounds up
     EXPECT_EQ(StoredPhotoSize(640, 601), QSize(639, 600));
 
     // Not a picture: nothing is copied and no name points to nothing.
@@ -300,7 +301,7 @@ TEST_F(Register, PhotoShownOrClearedWhenMissing)
     database.card->FOTOB = "JPEGDATA";
     EXPECT_EQ(r.PhotoOf(0).blob, "JPEGDATA");
     EXPECT_EQ(database.calls, (QStringList{"ensure", "photo:5"}));
-    database.card->FOTOB = "x";  // too narrow a picture: the file instead
+    database.card->FOTOB = "x"; // too narrow a picture: the file instead
     EXPECT_EQ(r.PhotoOf(0).file, QDir(env.photoFolder).filePath("here.jpg"));
 }
 
@@ -465,7 +466,7 @@ TEST(CardListReport, FieldsAndVariables)
     records::AListKlSkid a;
     a.FIO = "Анна";
     a.Kod = "1111";
-    a.DR = 10000;  // up to 10000 shows no date
+    a.DR = 10000; // up to 10000 shows no date
     a.Skidka = 5;
     a.SmSkid = 0.1;
     a.Avans = 10;
@@ -488,7 +489,7 @@ TEST(CardListReport, FieldsAndVariables)
     EXPECT_EQ(CardListField(holders, 0, "Kod"), "1111");
     EXPECT_EQ(CardListField(holders, 3, "FIO"), QString());
     const QMap<QString, QString> v = CardListVariables(holders, test::Day(2024, 2, 1) + 0.5);
-    EXPECT_EQ(v["Sum_Skidka"], "8.33");  // 25 / 3
+    EXPECT_EQ(v["Sum_Skidka"], "8.33"); // 25 / 3
     EXPECT_EQ(v["Sum_SmSkid"], "0.30");
     EXPECT_EQ(v["Sum_Avans"], "30.00");
     EXPECT_EQ(v["Sum_Summa"], "3.00");

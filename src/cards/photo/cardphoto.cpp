@@ -36,8 +36,8 @@ bool StorePhotoScaled(const QString& source, const QString& target)
             for (int x = 0; x < picture.width(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
                 const double a = c.alphaF();
-                flat.setPixelColor(x, y, QColor::fromRgbF(c.redF() * a + (1 - a), c.greenF() * a + (1 - a),
-                                                          c.blueF() * a + (1 - a)));
+                flat.setPixelColor(
+                    x, y, QColor::fromRgbF(c.redF() * a + (1 - a), c.greenF() * a + (1 - a), c.blueF() * a + (1 - a)));
             }
         picture = flat;
     }

@@ -41,7 +41,16 @@ __attribute__((visibility("default"))) void TestReader_SetNextCard(const char16_
 
 // How the last request was made: its mode, and 1 when every one of the 64
 // units was a blank on entry.
-__attribute__((visibility("default"))) int TestReader_LastMode() { return lastMode; }
-__attribute__((visibility("default"))) int TestReader_LastBufferBlank() { return lastBufferBlank ? 1 : 0; }
-__attribute__((visibility("default"))) int TestReader_Calls() { return calls; }
+__attribute__((visibility("default"))) int TestReader_LastMode()
+{
+    return lastMode;
+}
+__attribute__((visibility("default"))) int TestReader_LastBufferBlank()
+{
+    return lastBufferBlank ? 1 : 0;
+}
+__attribute__((visibility("default"))) int TestReader_Calls()
+{
+    return calls;
+}
 }
