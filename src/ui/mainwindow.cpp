@@ -647,8 +647,8 @@ bool TAForm1::Start(const StartOptions& options)
         runtime_.screenWidth = scr->geometry().width();
         runtime_.screenHeight = scr->geometry().height();
     }
-    // 1. Data folder, caption font heights, photo folders. 2. The signature
-    // lines keep the defaults of the record.
+    // The data folder, the caption font heights and the photo folders; the
+    // signature lines keep the defaults of the record.
     runtime_.SetUpFolders(options.dataFolder);
     app::ApplyEnv& env = settingsPages_->Env();
     env.dialogs = &dialogs_;
@@ -690,12 +690,13 @@ bool TAForm1::Start(const StartOptions& options)
             ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
         return saved;
     });
-    // 4. The current order and the cash counters start empty.
+    // The current order and the cash counters start empty.
     station_.History.KassaSumma = 0;
     station_.History.KassaNalich = 0;
-    // 5. (no COM here.) 6. yazik.txt and the first build of the table.
+    // yazik.txt and the first build of the text table.
     const int startLanguage = runtime_.ReadStartLanguage(&captions_, options.yazikPath);
-    // 7-11. The record files, the table again, the cash-day bounds.
+    // The record files, the table again for the stored language, the
+    // cash-day bounds.
     const app::StartReport rep = runtime_.LoadAll(startLanguage, &captions_);
     // Qt's own dialogs speak the interface language.
     FollowInterfaceLanguage();
@@ -706,7 +707,7 @@ bool TAForm1::Start(const StartOptions& options)
     started_ = true;
     ApplyLoadedSettings();
 
-    // 19. The initial mode.
+    // The first mode: the settings of the record files decide it.
     const app::InitialMode m = app::DecideInitialMode(s);
     if (m.mode == app::kModeWelcome) {
         pages_->setCurrentIndex(kPageWelcome);
@@ -726,11 +727,11 @@ bool TAForm1::Start(const StartOptions& options)
         UpdateTitle();
     }
     RefreshModeButtons();
-    // 20. The update check runs on its own.
+    // The update check is not carried out: its timer stays off.
     Timer(QStringLiteral("TimerObnovlen"))->stop();
-    // 21. The screen recorder.
+    // The screen recorder, then the kiosk lockdown last, once the window
+    // stands.
     CreateScreenRecorder();
-    // 22. The kiosk lockdown and the task bar.
     if (s.Check_OtklFunKlWin)
         SwitchKioskLockdown(true);
     if (s.Check_NeOtbrPanPusk)
@@ -746,9 +747,9 @@ void TAForm1::ApplyLoadedSettings()
         setGeometry(app::MainWindowPlacement(s.MainWindowBounds, scr->availableGeometry(), minimumSize()));
     else
         setGeometry(app::MainWindowPlacement(s.MainWindowBounds, QRect(), minimumSize()));
-    // 12. Skin; the pop-up alert window's size; hints; the game window
-    // layout; the print buttons; the clock; the total-time strip; the
-    // auto-exit interval.
+    // Skin; the pop-up alert window's size; hints; the game window layout;
+    // the print buttons; the clock; the total-time strip; the auto-exit
+    // interval.
     ApplySkin(s.SkinIndex);
     if (QScreen* scr = screen()) {
         alertSize_ = QSize(std::max(500, scr->geometry().width() / 3), std::max(150, scr->geometry().height() / 5));
@@ -768,11 +769,10 @@ void TAForm1::ApplyLoadedSettings()
     // stays then.
     if (s.SpinEdit_AutVihRPI > 0)
         Timer(QStringLiteral("Timer_AutVihRP"))->setInterval(s.SpinEdit_AutVihRPI * 1000);
-    // 13.
     UpdateTitle();
-    // 14. Without the server the work modes stay locked.
+    // Without the required server the work modes stay locked.
     RefreshModeButtons();
-    // 15. The report menu follows the card and log options.
+    // The report menu follows the card and log options.
     if (auto* fas = findChild<QWidget*>(QStringLiteral("LinkBar_FasReport"))) {
         QList<QAction*> items;
         for (QAction* a : fas->actions())
@@ -783,11 +783,11 @@ void TAForm1::ApplyLoadedSettings()
         if (items.size() > 5)
             items[5]->setVisible(s.CheckBox_VestiLog != 0);
     }
-    // 16. File dialogs start in the documents folder.
+    // File dialogs start in the documents folder.
     documentsFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // 17. The automatic reset of the progressive discount counters.
+    // The automatic reset of the progressive discount counters.
     ResetDiscountCounters();
-    // 18. The camera; the photo-log and advertising intervals.
+    // The camera; the photo-log and advertising intervals.
     StartPhotoLogCamera();
     QTimer* foto = Timer(QStringLiteral("Timer_FotoLog"));
     if (s.SpinEdit_FotoLogTimer > 0)
@@ -820,20 +820,20 @@ void TAForm1::showEvent(QShowEvent* e)
 void TAForm1::FirstShow()
 {
     const records::Settings& s = station_.Settings;
-    // 1. Driver objects. 2. The keyboard layout for text input.
+    // The driver objects and the keyboard layout for text input.
     CreateDriverObjects();
     inputLayout_ = app::InputLayoutFor(CurrentInputLayout(), s.LanguageIndex);
-    // 3. The card reader library. 4. Log entry 1.
+    // The card reader library, then "Вход в программу" in the log.
     LoadCardReaderLibrary();
     records::LogAction(1);
-    // 5. The start mail (its rule switches the option off when it cannot go).
+    // The start mail (its rule switches the option off when it cannot go).
     SendStartMail();
-    // 6. Full screen. 7. The game-window login.
+    // Full screen, and the operator's login in the game window.
     if (s.Check_AutRasVesEkran)
         EnterFullScreen();
     if (WorkMode() == app::kModeGameWindow && s.Panel_IspDanAdm)
         Timer(QStringLiteral("Timer_VihodAdm"))->start();
-    // 8. Bring the window to the front once.
+    // Bring the window to the front once.
     Timer(QStringLiteral("Timer_ActivGlForm"))->start();
     if (endRequested_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -1087,13 +1087,12 @@ void TAForm1::RegisterHotKeys(bool on)
 void TAForm1::EnterGameWindow()
 {
     records::Settings& s = station_.Settings;
-    // 1.
     UpdateTitle();
     CountGamesInUse();
     s.WorkMode = app::kModeGameWindow;
     pages_->setCurrentIndex(kPageGameWindow);
     ComputeGameLayout();
-    // 2.
+    // Nobody is on duty until the login; the tiles start afresh.
     station_.CurrentOperator = {};
     RebuildTiles();
     QTimer* ds = Timer(QStringLiteral("TimerDS"));
@@ -1102,26 +1101,24 @@ void TAForm1::EnterGameWindow()
     else
         ds->stop();
     alertDisplayTime_ = std::max(alertDisplayTime_, 60000);
-    // 3.
     if (s.Check_AutRasVesEkran)
         EnterFullScreen();
     ComputeGameLayout();
-    // 4. Background music only from an existing folder.
+    // Background music only from an existing folder.
     StopBackgroundMusic();
     if (s.Check_IspFonMuzk && !s.Edit_PapFonMuzk.isEmpty()
         && QFileInfo(records::ResolveFileSetting(s.Edit_PapFonMuzk, station_.DataFolder)).isDir())
         StartBackgroundMusic();
     else
         s.Check_IspFonMuzk = 0;
-    // 5.
+    // The operator's login and the idle advert start with the visitors' mode.
     if (firstShown_ && s.Panel_IspDanAdm)
         Timer(QStringLiteral("Timer_VihodAdm"))->start();
     if (s.Check_ZapReklVideo)
         Timer(QStringLiteral("Timer_ZapReklVideo"))->start();
-    // 6.
     BeepIfSound(s);
     RegisterHotKeys(true);
-    // 7.
+    // The card field takes what a typing card reader sends.
     if (s.CheckBox_IspAutoVvodDK && s.CheckBox_IspDK && !s.Check_IspRFID)
         if (auto* card = findChild<QWidget*>(QStringLiteral("Edit_VvodDK")))
             card->setFocus();
@@ -1146,28 +1143,24 @@ bool TAForm1::AskModePassword(app::Guarded which)
 bool TAForm1::EnterCashDesk(bool askPassword)
 {
     records::Settings& s = station_.Settings;
-    // 1.
     if (askPassword && !AskModePassword(app::Guarded::CashDesk)) {
         RefreshModeButtons();
         return false;
     }
-    // 2.
+    // The visitors' timers, videos and full screen stop in the operator's mode.
     StopModeTimers();
-    // 3.
     s.WorkMode = app::kModeCashDesk;
     UpdateTitle();
     if (fullScreen_)
         LeaveFullScreen();
     StopTileVideos();
-    // 4.
+    // Withdrawals and deposits only when they are allowed.
     for (const char* n : {"Izyat_DenegSredstv", "Vnesen_DenegSredstv"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n)))
             w->setEnabled(s.CheckBox_RazrIzyt_Deneg != 0);
-    // 5.
     pages_->setCurrentIndex(kPageCashDesk);
     statusPanel1_->setMinimumWidth(width() / 3);
     statusPanel2_->setMinimumWidth(width() / 3);
-    // 6.
     BeepIfSound(s);
     RegisterHotKeys(false);
     SelectModeButton(1);
@@ -1178,26 +1171,23 @@ bool TAForm1::EnterCashDesk(bool askPassword)
 bool TAForm1::EnterSettings()
 {
     records::Settings& s = station_.Settings;
-    // 1.
     if (!AskModePassword(app::Guarded::Settings)) {
         RefreshModeButtons();
         return false;
     }
-    // 2.
+    // The visitors' timers, videos and full screen stop in the operator's mode.
     StopModeTimers();
-    // 3.
     UpdateTitle();
     s.WorkMode = app::kModeSettings;
     if (fullScreen_)
         LeaveFullScreen();
     StopTileVideos();
-    // 4.
+    // The pages show the record as it is now.
     if (fillSettingsPage)
         fillSettingsPage();
     pages_->setCurrentIndex(kPageSettings);
     if (firstShown_)
         linkBarNastr_->setFocus();
-    // 5.
     BeepIfSound(s);
     RegisterHotKeys(false);
     SelectModeButton(2);
@@ -1407,20 +1397,20 @@ void TAForm1::ShutDown()
         return;
     shutDown_ = true;
     try {
-        // 1.-3. Log entry 2, the running game ended, the settings (with the
-        // game catalogue first).
+        // "Выход из программы" in the log, the running game ended, the
+        // settings saved (with the game catalogue first).
         QString error;
         StoreListLayouts();
         if (!runtime_.ShutDown([this] { CloseRunningGame(true); }, &error))
             ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
-        // 4. Drivers. 5. Timers.
+        // The drivers and the timers.
         ReleaseDriverObjects();
         for (const char* n : {"Timer1", "TimerDS", "Timer_AutoLisIgr", "Timer_ZapReklVideo", "Timer_FotoLog",
                               "TimerObnovlen", "TimerProvZapIgra", "TimerZapuskIgr", "TimerZakrIgr"})
             Timer(QString::fromLatin1(n))->stop();
-        // 6. The database.
+        // The database connection.
         runtime_.CloseDatabase();
-        // 7. Cursor, camera, card reader, autostart shortcut.
+        // The cursor, the camera, the card reader and the autostart entry.
         QApplication::restoreOverrideCursor();
         StopPhotoLogCamera();
         UnloadCardReaderLibrary();
