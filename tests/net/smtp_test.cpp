@@ -35,7 +35,10 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
             if (last_ >= 0) {
-                longestNs_ = std::max(longestNs_, now - last_);
+                if (now - last_ > longestNs_) {
+                    longestNs_ = now - last_;
+                    longestAtNs_ = last_;
+                }
                 if (now - last_ > 20'000'000)
                     ++over20_;
             }
@@ -48,12 +51,15 @@ public:
     int ticks() const { return ticks_; }
     double longestMs() const { return longestNs_ / 1e6; }
     int over20ms() const { return over20_; }
+    // When the longest stall began, in ms from the start of the watch.
+    double longestAtMs() const { return longestAtNs_ / 1e6; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = -1;
     qint64 longestNs_ = 0;
+    qint64 longestAtNs_ = 0;
     int ticks_ = 0;
     int over20_ = 0;
 };
@@ -337,7 +343,7 @@ TEST_F(SmtpTest, DISABLED_MeasureLongestUiStallWhileTheServerNeverAnswers)
     const double closeMs = close.nsecsElapsed() / 1e6;
     EXPECT_LT(closeMs, 10000) << "closing waited for the hanging send";
     std::cout << "  SendMail call " << callMs << " ms; during the send: longest UI stall " << watch.longestMs()
-              << " ms, " << watch.over20ms() << " gaps over 20 ms in " << watch.ticks()
+              << " ms (from " << watch.longestAtMs() << " ms), " << watch.over20ms() << " gaps over 20 ms in " << watch.ticks()
               << " ticks; the same loop without mail: longest " << idleMs << " ms, " << idleOver
               << " gaps over 20 ms; closing with the send hanging " << closeMs << " ms\n";
     ::testing::Test::RecordProperty("longest_ui_stall_ms", std::to_string(watch.longestMs()));
