@@ -58,8 +58,7 @@ TEST(SingleInstance, LockOfAKilledProcessDoesNotBlock)
     // Another process takes the lock with flock(1) and is killed.
     QProcess holder;
     holder.start(QStringLiteral("flock"), {probe.LockPath(), QStringLiteral("sleep"), QStringLiteral("30")});
-    if (!holder.waitForStarted(5000))
-        GTEST_SKIP() << "flock(1) not available";
+    ASSERT_TRUE(holder.waitForStarted(5000)) << "flock(1) not available";
     // Wait until it holds the lock.
     bool refused = false;
     for (int i = 0; i < 50 && !refused; ++i) {

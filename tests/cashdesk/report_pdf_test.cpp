@@ -62,8 +62,8 @@ class ReportPdf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty())
+            << "pdftotext (poppler-utils) is not installed";
         money::SetMoneyOptions(money::MoneyOptions{});
         ASSERT_TRUE(dir_.isValid());
     }

@@ -22,9 +22,9 @@ using kirvo::test::WaitUntil;
 
 TEST(GameHotKeys, DeleteAndCtrlSpaceReachTheProgramWhileGrabbed)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+                 || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "Xvfb and xdotool are needed";
     int n = 170;
     while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
         ++n;

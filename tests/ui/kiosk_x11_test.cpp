@@ -196,18 +196,17 @@ class KioskX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(GuardProgram()).isExecutable())
-            GTEST_SKIP() << "guard program not built: " << qPrintable(GuardProgram());
+        // What these tests need (the guard program, Xvfb, openbox) missing is
+        // a failure, never a pass by skipping.
+        ASSERT_TRUE(QFileInfo(GuardProgram()).isExecutable()) << "guard program not built: " << qPrintable(GuardProgram());
         QString why;
-        if (!session.Start(&why))
-            GTEST_SKIP() << qPrintable(why);
+        ASSERT_TRUE(session.Start(&why)) << qPrintable(why);
         // The panel and another program's window are there before the window
         // manager, as on a desktop that is already running.
         dock = session.x->MakeDock(1280, 800);
         other = session.x->MakeWindow("another program");
         ASSERT_TRUE(session.x->Mapped(dock));
-        if (!session.StartWindowManager(&why))
-            GTEST_SKIP() << qPrintable(why);
+        ASSERT_TRUE(session.StartWindowManager(&why)) << qPrintable(why);
         ASSERT_TRUE(WaitFor([this] { return session.x->Mapped(dock); }, 5000)) << "the test panel did not show";
         // The window manager is ready once it holds its own Alt+Tab.
         ASSERT_TRUE(WaitFor([this] { return !session.x->CanGrabKey(kXK_Tab, kMod1); }, 5000))
@@ -284,8 +283,7 @@ TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
 {
     const QString program =
         QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo"));
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "station program not built";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "station program not built: " << program.toStdString();
     XClient& x = *session.x;
     QTemporaryDir data;
     kirvo::records::Settings s;
@@ -301,6 +299,10 @@ TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
     QProcess station;
     QProcessEnvironment e = session.env;
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A runtime folder of its own: the single-instance lock of another copy
+    // of the program running for the same user must not stop this one.
+    QTemporaryDir runtime;
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     station.setProcessEnvironment(e);
     DieWithParent(station);
     station.setStandardOutputFile(QProcess::nullDevice());

@@ -23,8 +23,7 @@ class ShellProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(ProgramPath()).isExecutable())
-            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "the program is not built";
         ASSERT_TRUE(runtime.isValid());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env = QProcessEnvironment::systemEnvironment();
