@@ -322,21 +322,21 @@ void GameSession::StartProgram()
     if (!g)
         return;
     records::Settings& s = st_.Settings;
-    // 1. The music stops.
+    // The music stops.
     if (hooks_.stopMusic)
         hooks_.stopMusic();
-    // 2. Mail notice (incomplete mail settings switch the option off). The
+    // Mail notice (incomplete mail settings switch the option off). The
     // mail goes out on its own thread: the game does not wait for it.
     if (const std::optional<net::MailNotice> n = net::GameStartMail(s, g->Name); n && hooks_.sendMail)
         hooks_.sendMail(n->subject, n->body, n->to);
-    // 3. Screen recording.
+    // Screen recording.
     if (s.Check_ProizZV && hooks_.startRecorder) {
         QString folder = s.Edit_ProizZVs;
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
             folder += QLatin1Char('/');
         hooks_.startRecorder(folder + FileStamp(Now()) + QStringLiteral(".avi"));
     }
-    // 4. The end of the game: a game at the price of time closes after its
+    // The end of the game: a game at the price of time closes after its
     // play time; every game is supervised each second.
     if (PriceMode == int32_t(PriceModeValue::Time) && g->VremIgr > 0) {
         t_.TimerZakrIgr->setSingleShot(true);
@@ -346,14 +346,14 @@ void GameSession::StartProgram()
         t_.TimerZakrIgr->stop();
     }
     t_.TimerProvZapIgra->start();
-    // 5.-6.
+    // The tile videos pause while a game runs.
     if (hooks_.pauseTileVideos)
         hooks_.pauseTileVideos();
     Log(104, g->Name);
-    // 8. The game may cover the window.
+    // The game may cover the window.
     if (hooks_.setStayOnTop)
         hooks_.setStayOnTop(false);
-    // 9.-10.
+    // The start time, then the program itself.
     GameStartTime = Now();
     const LaunchCommand cmd = MakeLaunchCommand(g->PutEXE, ResolveWindowsRunner(st_.Config.WindowsLauncher));
     RunningProgram = cmd.runningName;
@@ -423,13 +423,13 @@ int GameSession::CloseRunningGame(bool /*shutDown*/)
     int s = 0;
     QList<platform::ProcessInfo> all;
     ListProcesses(&all);
-    // 1. The game's own processes: its sessions and their descendants.
+    // The game's own processes: its sessions and their descendants.
     const QList<int64_t> tree = platform::ProcessTree(all, leaders_, proc_.OwnPid());
     if (!tree.isEmpty()) {
         s += proc_.Terminate(tree);
         ListProcesses(&all);
     }
-    // 2. Processes named like a catalogue game (games started through
+    // Processes named like a catalogue game (games started through
     // launchers run under their own names).
     for (qsizetype i = 0; i < st_.Games.size(); ++i) {
         const records::AListIgri& e = st_.Games.at(i);
@@ -443,7 +443,7 @@ int GameSession::CloseRunningGame(bool /*shutDown*/)
     }
     if (s > 0 && ran)
         GameStopped();
-    // 3.-5.
+    // The window comes back on top, and a game that ran is finished.
     if (hooks_.setStayOnTop)
         hooks_.setStayOnTop(true);
     if (s > 0 && ran) {

@@ -31,7 +31,7 @@ using app::GameFormField;
 
 namespace {
 
-// Captions of ListView_Igri as designed; the caption pass replaces them.
+// The Russian captions of ListView_Igri; the caption pass replaces them.
 const char* const kColumnCaptions[app::kGameColumnCount] = {
     "",
     "Наименование",

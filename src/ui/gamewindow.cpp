@@ -674,7 +674,7 @@ void GameWindow::BuildGameWindow()
 {
     records::Settings& s = st_.Settings;
     mediaPlayerMethod_ = s.Radio_MetodOtbrVD == 1;
-    // 1. Background picture.
+    // Background picture.
     auto* bg = static_cast<BackgroundPicture*>(background_);
     if (s.Check_IspFonIzobr && !s.Edit_IspFonIzobrS.isEmpty()) {
         QString path = s.Edit_IspFonIzobrS;
@@ -695,7 +695,7 @@ void GameWindow::BuildGameWindow()
         s.Check_IspFonIzobr = 0;
         bg->hide();
     }
-    // 2. The tiles of the first page.
+    // The tiles of the first page.
     const kiosk::GamePager::Options o = PagerOptions();
     for (GameTile* t : Tiles()) {
         t->video()->Stop();
@@ -712,7 +712,7 @@ void GameWindow::BuildGameWindow()
         Place(t, p.game, true);
     }
     built_ = true;
-    // 3. Automatic paging.
+    // Automatic paging.
     autoTimer_->setInterval(std::max(1, s.Spin_AutoLisIgrI) * 1000);
     if (s.Check_AutoLisIgr)
         autoTimer_->start();

@@ -13,7 +13,7 @@
 //   Delete hot key:    mode.DeleteKey()
 //   Ctrl+Space while a game has the keyboard: mode.ctrlSpace
 //   F1..F12:           mode.HotKey(k)
-//   shut-down step 2:  mode.ShutDown()
+//   shut-down:         mode.ShutDown()
 //   games page "Запустить": mode.TestStart(game)
 // The page must hold "Panel3" (tile area), "ButtonLabel_ItogSrok" (control
 // bar) and "Splitter_ItogSrok"; missing ones are made.

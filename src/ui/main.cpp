@@ -79,14 +79,14 @@ int main(int argc, char** argv)
         });
     }
 
-    // 1. A second copy ends at once, before it touches any file.
+    // A second copy ends at once, before it touches any file.
     kirvo::app::SingleInstance instance;
     if (!instance.TryAcquire()) {
         kirvo::ui::ShowPlainMessage(kirvo::app::AlreadyRunningMessage());
         return 0;
     }
 
-    // 2. The application and its main window.
+    // The application and its main window.
     QApplication::setApplicationName(QString::fromLatin1(kirvo::app::kProgramTitle));
     const QString dataFolder = kirvo::app::ResolveDataFolder(
         args, QCoreApplication::applicationDirPath(),
@@ -112,10 +112,10 @@ int main(int argc, char** argv)
     if (!w.Start(options))
         return 0;
 
-    // 3. yazik.txt once more: it wins over the stored language for this run.
+    // yazik.txt once more: it wins over the stored language for this run.
     w.ReapplyStartLanguage();
 
-    // 4. The program needs to write its data folder; without that right the
+    // The program needs to write its data folder; without that right the
     // operator is warned before the window shows.
     if (!DataFolderWritable(dataFolder)) {
         kirvo::ui::PlaySystemSound(kirvo::ui::SystemSound::Warning);
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         };
     }
 
-    // 5. The message loop; the first show runs the first-show steps.
+    // The message loop; the first show runs the first-show steps.
     w.show();
     return app.exec();
 }

@@ -552,8 +552,7 @@ TEST(VideoLength, ReadsThePlayLengthInWholeSeconds)
 {
     QTemporaryDir dir;
     const QString video = dir.filePath("clip.avi");
-    if (!MakeVideo(video, 3))
-        GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeVideo(video, 3)) << "ffmpeg is not installed";
     EXPECT_EQ(VideoLengthSeconds(video), 3);
     const QString fake = dir.filePath("fake.avi");
     MakeFile(fake, 4096, 'x');
@@ -566,8 +565,8 @@ TEST_F(GamesPageTest, FolderSearchReadsVideoLengths)
 {
     const QString root = data.filePath("Games");
     // Long enough: added. Too short: skipped. Unreadable: counts as 30 s.
-    if (!MakeVideo(root + "/night_drive/intro.avi", 12, true) || !MakeVideo(root + "/short/intro.avi", 6, true))
-        GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeVideo(root + "/night_drive/intro.avi", 12, true) && MakeVideo(root + "/short/intro.avi", 6, true))
+        << "ffmpeg is not installed";
     ASSERT_GT(QFileInfo(root + "/night_drive/intro.avi").size(), 500000);
     ASSERT_GT(QFileInfo(root + "/short/intro.avi").size(), 500000);
     MakeFile(root + "/night_drive/run.exe", 5000001);
