@@ -80,6 +80,17 @@ void CopyToDbSettings(const Settings& s, db::DbSettings& d)
     d.zaprRabProg = s.CheckBox_ZaprRabProg != 0;
 }
 
+void UseAmountOptions(const Settings& s)
+{
+    money::MoneyOptions mo = money::CurrentMoneyOptions();
+    mo.RoundingMode = s.RadioBox_Okrug;
+    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
+    mo.Edit_Dob_DES = s.Edit_Dob_DES;
+    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
+    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
+    money::SetMoneyOptions(mo);
+}
+
 void CopyFromDbSettings(const db::DbSettings& d, Settings& s)
 {
     s.DbMode = uint8_t(d.dbMode);
@@ -253,18 +264,6 @@ void TakePageValues(Settings& s, Settings& page, const EstablishmentTexts& t)
     for (QString* text : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost,
                           &s.Edit_IPServer, &s.Edit_OtprMail})
         *text = text->trimmed();
-}
-
-// Rounding and the currency unit act on every amount shown from now on.
-void UseAmountOptions(const Settings& s)
-{
-    money::MoneyOptions mo = money::CurrentMoneyOptions();
-    mo.RoundingMode = s.RadioBox_Okrug;
-    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
-    mo.Edit_Dob_DES = s.Edit_Dob_DES;
-    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
-    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
-    money::SetMoneyOptions(mo);
 }
 
 // Options that miss what they need switch themselves off: music and

@@ -111,6 +111,11 @@ struct ApplyResult {
 ApplyResult ApplySettingsPage(records::Settings& s, records::Settings page, bool rememberedVestiLog,
                               const ApplyEnv& env);
 
+// Rounding, currency unit and receipt-number width as the record holds
+// them: every amount shown from now on follows them (at start and when the
+// settings are applied).
+void UseAmountOptions(const records::Settings& s);
+
 // The database values of the link from the record, and back (DbMode, file,
 // server, port, establishment, card base, work lock).
 void CopyToDbSettings(const records::Settings& s, db::DbSettings& d);

@@ -34,18 +34,6 @@ Dialogs& DialogsOf(Station& st)
     return silent;
 }
 
-// Rounding, currency unit and receipt-number width as the settings hold
-// them: every amount shown from now on follows them.
-void UseAmountSettings(const records::Settings& s)
-{
-    money::MoneyOptions mo = money::CurrentMoneyOptions();
-    mo.RoundingMode = s.RadioBox_Okrug;
-    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
-    mo.Edit_Dob_DES = s.Edit_Dob_DES;
-    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
-    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
-    money::SetMoneyOptions(mo);
-}
 
 } // namespace
 
@@ -371,7 +359,7 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
 
     // The loaded rounding and currency unit are in effect before the first
     // price is shown (the tiles, the games list).
-    UseAmountSettings(s);
+    UseAmountOptions(s);
 
     try {
         records::GameLoadOptions go;

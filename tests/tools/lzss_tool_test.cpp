@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testutil.h"
+#include "tools/recordstool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,34 +15,15 @@
 
 namespace {
 
-// The tool is built next to the tests: <build>/tools/kirvo-records/.
-QString ToolPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/kirvo-records/kirvo-records"));
-}
-
-struct ToolRun {
-    int code = -1;
-    QString err;
-};
-
-ToolRun Tool(const QStringList& args)
-{
-    QProcess p;
-    p.start(ToolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using kirvo::test::RecordsToolPath;
+using kirvo::test::RunRecordsTool;
+using kirvo::test::ToolRun;
 
 class LzssTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo(ToolPath()).isExecutable()) << "build kirvo-records first: " << ToolPath().toStdString();
+        ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable()) << "build kirvo-records first: " << RecordsToolPath().toStdString();
         ASSERT_TRUE(dir.isValid());
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -55,15 +37,15 @@ TEST_F(LzssTool, CompressThenDecompressGivesTheInputBack)
         in += "order " + QByteArray::number(i % 17) + " paid\n";
     ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
     for (const char* level : {"4", "0", "2"}) {
-        ASSERT_EQ(Tool({"lzss", "compress", "--level", level, path("plain"), path("packed")}).code, 0) << level;
+        ASSERT_EQ(RunRecordsTool({"lzss", "compress", "--level", level, path("plain"), path("packed")}).code, 0) << level;
         const QByteArray packed = kirvo::test::ReadFile(path("packed"));
         EXPECT_TRUE(packed.startsWith("LZSS"));
         EXPECT_LT(packed.size(), in.size());
-        ASSERT_EQ(Tool({"lzss", "decompress", path("packed"), path("back")}).code, 0);
+        ASSERT_EQ(RunRecordsTool({"lzss", "decompress", path("packed"), path("back")}).code, 0);
         EXPECT_EQ(kirvo::test::ReadFile(path("back")), in);
     }
     // The default level is the record files' level 4.
-    ASSERT_EQ(Tool({"lzss", "compress", path("plain"), path("default")}).code, 0);
+    ASSERT_EQ(RunRecordsTool({"lzss", "compress", path("plain"), path("default")}).code, 0);
     std::vector<uint8_t> expected;
     ASSERT_EQ(kirvo::lzss::Compress(reinterpret_cast<const uint8_t*>(in.constData()), uint32_t(in.size()), expected, 4), 0);
     EXPECT_EQ(kirvo::test::ReadFile(path("default")), QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
@@ -75,7 +57,7 @@ TEST_F(LzssTool, NoStreamAndDamagedStreamExitWithOneAndWriteNothing)
     ASSERT_TRUE(kirvo::test::WriteFile(path("alphabet"), QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz")));
     QByteArray in(4000, 'q');
     ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
-    ASSERT_EQ(Tool({"lzss", "compress", path("plain"), path("packed")}).code, 0);
+    ASSERT_EQ(RunRecordsTool({"lzss", "compress", path("plain"), path("packed")}).code, 0);
     ASSERT_TRUE(kirvo::test::WriteFile(path("cut"), kirvo::test::ReadFile(path("packed")).left(12)));
 
     const struct {
@@ -89,7 +71,7 @@ TEST_F(LzssTool, NoStreamAndDamagedStreamExitWithOneAndWriteNothing)
         {{"lzss", "decompress", path("missing"), path("o5")}, "o5"},
     };
     for (const auto& c : cases) {
-        const ToolRun r = Tool(c.args);
+        const ToolRun r = RunRecordsTool(c.args);
         EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_FALSE(QFile::exists(path(c.out))) << c.out;
@@ -109,7 +91,7 @@ TEST_F(LzssTool, UsageErrorsExitWithTwo)
         {"lzss", "decompress", "a", "b", "c"},
     };
     for (const auto& args : cases) {
-        const ToolRun r = Tool(args);
+        const ToolRun r = RunRecordsTool(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String("usage"))) << args.join(' ').toStdString();
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "testutil.h"
+#include "tools/recordstool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,29 +27,9 @@ using namespace kirvo;
 
 namespace {
 
-QString ToolPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/kirvo-records/kirvo-records"));
-}
-
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QStringList& args)
-{
-    QProcess p;
-    p.start(ToolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using kirvo::test::RecordsToolPath;
+using kirvo::test::RunRecordsTool;
+using kirvo::test::ToolRun;
 
 QByteArray HistoryFile(int orders)
 {
@@ -69,7 +50,7 @@ class RecordsTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo(ToolPath()).isExecutable()) << "build kirvo-records first";
+        ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable()) << "build kirvo-records first";
     }
 };
 
@@ -96,12 +77,12 @@ TEST_F(RecordsTool, FullDiskFailsAndKeepsTheOldFile)
     ASSERT_TRUE(kirvo::test::WriteFile(packed, "old"));
     disk.Fill();
 
-    const ToolRun pack = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
+    const ToolRun pack = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
     EXPECT_EQ(pack.code, 1);
     EXPECT_TRUE(pack.err.contains(QStringLiteral("No space left on device"))) << pack.err.toStdString();
     EXPECT_EQ(kirvo::test::ReadFile(history), oldHistory);
 
-    const ToolRun lz = Tool({QStringLiteral("lzss"), QStringLiteral("compress"), plain, packed});
+    const ToolRun lz = RunRecordsTool({QStringLiteral("lzss"), QStringLiteral("compress"), plain, packed});
     EXPECT_EQ(lz.code, 1);
     EXPECT_TRUE(lz.err.contains(QStringLiteral("No space left on device"))) << lz.err.toStdString();
     EXPECT_EQ(kirvo::test::ReadFile(packed), QByteArray("old"));
@@ -154,7 +135,7 @@ TEST_F(RecordsTool, PackRefusesTextsPastTheirLimits)
             const QString out = dir.filePath(QStringLiteral("out.k17"));
             QFile::remove(out);
             ASSERT_TRUE(kirvo::test::WriteFile(json, QJsonDocument(o).toJson()));
-            const ToolRun r = Tool({QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
+            const ToolRun r = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
             if (len == c.limit) {
                 EXPECT_EQ(r.code, 0) << r.err.toStdString();
             } else {
@@ -189,7 +170,7 @@ TEST_F(RecordsTool, CheckTellsWhatIsNotALog)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(QStringLiteral("log.k17")), c.bytes));
-        const ToolRun r = Tool({QStringLiteral("check"), dir.path()});
+        const ToolRun r = RunRecordsTool({QStringLiteral("check"), dir.path()});
         EXPECT_EQ(r.code, c.code);
         EXPECT_TRUE(r.out.contains(QStringLiteral("log.k17 (log): does not read"))) << r.out.toStdString();
     }
