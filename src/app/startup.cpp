@@ -347,11 +347,12 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         rep.settings = records::LoadSettings(s, SettingsEnv());
     } catch (...) {
     }
+    SyncDbSettings();
+    ConfigureActionLog();
+    // Told once the action log follows the settings just read.
     if (rep.settings.state != records::SettingsFileState::Read
         && rep.settings.state != records::SettingsFileState::Missing)
         NoteUnreadFile(st_.Notices, QStringLiteral("Posl.k17"), rep.settings.detail, rep.settings.copyError);
-    SyncDbSettings();
-    ConfigureActionLog();
     if (rep.settings.endProgram) {
         rep.endProgram = true;
         return rep;

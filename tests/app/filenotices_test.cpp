@@ -98,6 +98,10 @@ TEST(FileNotices, DamagedSettingsAndFailedSavesAreTold)
     QStringList notices = st.Notices.take();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("Posl.k17: damaged compressed stream")));
+    // The defaults log: the entry goes to the station's own log.
+    const QStringList logged = LoggedNotes(disk.path(), 19);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("Posl.k17")));
 
     disk.Fill();
     QString error;
