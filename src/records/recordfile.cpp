@@ -96,6 +96,24 @@ bool WriteAll(int fd, const char* data, qsizetype size, int& err)
 
 const QLatin1String kSaveInfix(".save-");
 
+// The process's file mode mask, read without changing it (umask() would
+// set it for every thread for a moment).
+mode_t ProcessUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(v);
+            }
+        }
+    }
+    return 022;
+}
+
 } // namespace
 
 void SetInjectedWriteErrorForTesting(int err)
@@ -137,9 +155,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         if (::stat(target.constData(), &st) == 0) {
             mode = st.st_mode & 07777;
         } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
+            mode = 0666 & ~ProcessUmask();
         }
         (void)::fchmod(fd, mode);
         if (::fdatasync(fd) != 0) {
