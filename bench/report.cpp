@@ -1,9 +1,9 @@
 // The report engine on a long order list: 20 000 orders in the full order
 // list layout (frxReport_KlPoln), laid out and written to PDF, and the time
 // until the preview has its first page.
-#include "cashdesk/reportlayout.h"
-#include "cashdesk/reportrender.h"
-#include "cashdesk/reporttemplate.h"
+#include "report/render/reportlayout.h"
+#include "report/render/reportrender.h"
+#include "report/reporttemplate.h"
 
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-using namespace kirvo::cashdesk;
+using namespace kirvo::report;
 
 namespace {
 

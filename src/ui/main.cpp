@@ -15,7 +15,7 @@
 #include "dialogs.h"
 #include "i18n/texts.h"
 #include "mainwindow.h"
-#include "reportpreview.h"
+#include "ui/report/reportpreview.h"
 #include "videolength.h"
 
 #include <QApplication>

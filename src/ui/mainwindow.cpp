@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
-#include "cashdesk/gameslist.h"
-#include "cashdesk/reporttemplate.h"
+#include "app/gameslist.h"
+#include "report/reporttemplate.h"
 
 #include "app/settingsapply.h"
 #include "gamespage.h"
@@ -340,7 +340,7 @@ void TAForm1::BuildGameWindowMode()
     // "Список": the games list report.
     gamesPage_->hooks.printList = [this] {
         if (station_.dialogs)
-            cashdesk::ShowGamesList(station_.Games, station_.Settings, *station_.dialogs);
+            app::ShowGamesList(station_.Games, station_.Settings, *station_.dialogs);
     };
 }
 
@@ -676,9 +676,9 @@ bool TAForm1::Start(const StartOptions& options)
     // Template files are loaded and checked at start and on applying; one
     // that does not read is named with its error and the setting cleared.
     auto language = [this] { return int(station_.Settings.LanguageIndex); };
-    runtime_.useReceiptTemplate = cashdesk::TemplateSettingHook(QStringLiteral("frxReport_Chek"), &dialogs_, language);
+    runtime_.useReceiptTemplate = report::TemplateSettingHook(QStringLiteral("frxReport_Chek"), &dialogs_, language);
     runtime_.useDayClosingTemplate =
-        cashdesk::TemplateSettingHook(QStringLiteral("frxReport_ZakitKassi"), &dialogs_, language);
+        report::TemplateSettingHook(QStringLiteral("frxReport_ZakitKassi"), &dialogs_, language);
     env.useReceiptTemplate = runtime_.useReceiptTemplate;
     env.useDayClosingTemplate = runtime_.useDayClosingTemplate;
     settingsPages_->SetDbSettings(&runtime_.DbValues());

@@ -1,9 +1,9 @@
 #include "settingspages.h"
-#include "reportdesigner.h"
-#include "reportprinter.h"
+#include "ui/report/reportdesigner.h"
+#include "ui/report/reportprinter.h"
 
-#include "cashdesk/reportreceipt.h"
-#include "cashdesk/reporttemplate.h"
+#include "report/reportreceipt.h"
+#include "report/reporttemplate.h"
 #include "records/datetime.h"
 #include "records/history.h"
 
@@ -1326,13 +1326,13 @@ void SettingsPages::Connect()
             return;
         // The receipt designer previews a sample order with the station's
         // settings, so its check knows the receipt's variables and lines.
-        cashdesk::Report sample;
-        const records::AListOplIIgri order = cashdesk::SampleReceiptOrder(ServerNow());
-        cashdesk::ReceiptDataSet lines(order);
-        if (QLatin1String(builtIn) == QLatin1String(cashdesk::kReceiptReport)) {
-            cashdesk::LoadBuiltInReport(QString::fromLatin1(builtIn), sample);
-            cashdesk::SetReceiptVariables(sample, order, station_.Settings);
-            sample.setDataSet(QString::fromLatin1(cashdesk::kReceiptDataSet), &lines);
+        report::Report sample;
+        const records::AListOplIIgri order = report::SampleReceiptOrder(ServerNow());
+        report::ReceiptDataSet lines(order);
+        if (QLatin1String(builtIn) == QLatin1String(report::kReceiptReport)) {
+            report::LoadBuiltInReport(QString::fromLatin1(builtIn), sample);
+            report::SetReceiptVariables(sample, order, station_.Settings);
+            sample.setDataSet(QString::fromLatin1(report::kReceiptDataSet), &lines);
         }
         ReportDesigner d(sample, e->text(), station_.DataFolder, QString::fromLatin1(builtIn), tabs_->window());
         d.exec();

@@ -1,20 +1,20 @@
 // The report preview and the template designer.
-#include "cashdesk/gameslist.h"
-#include "cashdesk/reportoutput.h"
-#include "cashdesk/reporttemplate.h"
+#include "app/gameslist.h"
+#include "report/reportoutput.h"
+#include "report/reporttemplate.h"
 #include "i18n/texts.h"
 #include "records/games.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
 #include "app/settingsapply.h"
 #include "app/station.h"
-#include "cashdesk/test_printer.h"
+#include "report/test_printer.h"
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "settingspages.h"
-#include "reportdesigner.h"
-#include "reportpreview.h"
-#include "reportprinter.h"
+#include "ui/report/reportdesigner.h"
+#include "ui/report/reportpreview.h"
+#include "ui/report/reportprinter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +32,8 @@
 #include <gtest/gtest.h>
 
 using namespace kirvo;
-using namespace kirvo::cashdesk;
+using namespace kirvo::report;
+using namespace kirvo::app;
 using namespace kirvo::ui;
 
 namespace {
