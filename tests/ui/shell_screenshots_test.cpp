@@ -4,13 +4,16 @@
 #include "mainwindow.h"
 #include "records/settings.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace kirvo;
@@ -48,17 +51,34 @@ TEST(ShellScreenshots, EachModeInRussianAndEnglish)
         w.show();
         QTest::qWait(50);
 
-        const std::pair<const char*, std::function<void()>> modes[] = {
-            {"welcome", [] {}},
-            {"gamewindow", [&] { w.EnterGameWindow(); }},
-            {"cashdesk", [&] { w.EnterCashDesk(); }},
-            {"settings", [&] { w.EnterSettings(); }},
+        // Each mode: the page a user sees, and the mode button that shows
+        // which mode it is (none on the welcome page).
+        struct Mode {
+            const char* name;
+            std::function<void()> enter;
+            int page;
+            int button;
         };
-        for (const auto& [name, enter] : modes) {
-            enter();
+        const Mode modes[] = {
+            {"welcome", [] {}, kPageWelcome, -1},
+            {"gamewindow", [&] { w.EnterGameWindow(); }, kPageGameWindow, 0},
+            {"cashdesk", [&] { w.EnterCashDesk(); }, kPageCashDesk, 1},
+            {"settings", [&] { w.EnterSettings(); }, kPageSettings, 2},
+        };
+        auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBarEx1"));
+        ASSERT_NE(bar, nullptr);
+        for (const Mode& m : modes) {
+            const char* name = m.name;
+            SCOPED_TRACE(std::string(name) + " " + lang.tag);
+            m.enter();
             if (w.IsFullScreenForm())
                 w.LeaveFullScreen();
             QTest::qWait(20);
+            EXPECT_EQ(w.PageControl1()->currentIndex(), m.page);
+            const QList<QAction*> acts = bar->actions();
+            for (int i = 0; i < 3 && i < acts.size(); ++i)
+                EXPECT_EQ(acts[i]->isChecked(), i == m.button) << "mode button " << i;
+            EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("Клуб «Вираж»"))) << w.windowTitle().toStdString();
             const QPixmap shot = w.grab();
             EXPECT_FALSE(shot.isNull());
             const QString file = QStringLiteral("%1/shell_%2_%3.png").arg(out, QLatin1String(name), QLatin1String(lang.tag));
