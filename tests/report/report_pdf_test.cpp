@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -270,4 +271,26 @@ TEST(CommonVariables, EstablishmentDatesPeriodAndColumnTitles)
     EXPECT_EQ(r.variable("den_ed"), "");
     EXPECT_EQ(ReportFontName(1, {"A", "DejaVu Sans"}), "DejaVu Sans");
     EXPECT_EQ(ReportFontName(2, {"A", "B"}), "MS Sans Serif");
+}
+
+// The report font setting indexes the installed font families, which only
+// the render side can list: without them every report gets "MS Sans Serif".
+TEST(CommonVariables, ReportFontComesFromTheInstalledFamilies)
+{
+    records::Settings s;
+    s.FontComboBox_ShriftOtch = 0;
+    Report r;
+    SetReportFontFamilies({});
+    SetCommonReportVariables(r, s, 0, 0, Day(2024, 1, 1), Day(2024, 1, 1));
+    EXPECT_EQ(r.variable("srrrr"), "MS Sans Serif");
+
+    InstallReportFontFamilies();
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty()) << "no fonts installed";
+    SetCommonReportVariables(r, s, 0, 0, Day(2024, 1, 1), Day(2024, 1, 1));
+    EXPECT_EQ(r.variable("srrrr"), families.at(0));
+    s.FontComboBox_ShriftOtch = int(families.size());
+    SetCommonReportVariables(r, s, 0, 0, Day(2024, 1, 1), Day(2024, 1, 1));
+    EXPECT_EQ(r.variable("srrrr"), "MS Sans Serif");
+    SetReportFontFamilies({});
 }

@@ -25,6 +25,7 @@
 #include <QPrintDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -126,6 +127,19 @@ protected:
 };
 
 } // namespace
+
+// The program's report windows also give the reports the font the
+// settings choose from the installed families.
+TEST_F(ReportWindows, ReportsGetTheChosenFont)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GT(families.size(), 1) << "fewer than two fonts installed";
+    records::Settings s;
+    s.FontComboBox_ShriftOtch = 1;
+    Report r;
+    SetCommonReportVariables(r, s, 0, 0);
+    EXPECT_EQ(r.variable("srrrr"), families.at(1));
+}
 
 TEST_F(ReportWindows, PreviewShowsTheFirstPageBeforeALongReportIsDone)
 {
