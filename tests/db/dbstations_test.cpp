@@ -1,7 +1,7 @@
 // Two station processes writing the action log into the same LOG table at
-// the same time: the test program starts itself twice as a station (the
-// disabled test below, picked by its filter), lets both begin together and
-// counts the rows afterwards. Runs with the test server (KIRVO_TEST_FB_*).
+// the same time: the test starts the station helper program twice
+// (tests/db/station), lets both begin together and counts the rows
+// afterwards. Runs with the test server (KIRVO_TEST_FB_*).
 #include "db/dblink.h"
 #include "db/dblog.h"
 #include "dbtestutil.h"
@@ -21,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 namespace kirvo::db {
@@ -34,55 +32,7 @@ using test::OrderedDialogs;
 
 constexpr int kRowsPerStation = 1000;
 
-QString StationNote(const QString& tag, int i)
-{
-    return QStringLiteral("%1 O'Brien \"%2\"").arg(tag).arg(i);
-}
-
-// One station: connects, says "ready", waits for "go" on its input, then
-// writes its entries through LogAction in server mode. Started by the test
-// below with KIRVO_DB_STATION_* set; does nothing on its own.
-TEST(DbStation, DISABLED_WritesLogEntries)
-{
-    const std::optional<FbEnv> env = test::ReadFbEnv();
-    if (!env || qEnvironmentVariableIsEmpty("KIRVO_DB_STATION_TAG"))
-        GTEST_SKIP() << "started by DbStations.TwoStationsLogAtTheSameTime";
-    const QString tag = qEnvironmentVariable("KIRVO_DB_STATION_TAG");
-    const QString folder = qEnvironmentVariable("KIRVO_DB_STATION_DIR");
-    const int rows = qEnvironmentVariableIntValue("KIRVO_DB_STATION_ROWS");
-    NumberedTexts texts;
-    DbSettings s;
-    s.dbMode = kDbServer;
-    s.fileBD = env->db;
-    s.ipServer = env->host;
-    s.port = env->port;
-    s.zavedId = qEnvironmentVariableIntValue("KIRVO_DB_STATION_ZAV");
-    DbConfig config;
-    config.user = env->user;
-    config.password = env->password;
-    OrderedDialogs dialogs;
-    DbLink link(s, config, &dialogs, nullptr, folder);
-    ASSERT_EQ(link.OpenForSettings(), DbLink::OpenResult::Connected);
-
-    const records::ActionLogConfig saved = records::CurrentActionLogConfig();
-    records::ActionLogConfig c;
-    c.dataFolder = folder;
-    c.CheckBox_VestiLog = true;
-    c.DbMode = kDbServer;
-    AttachActionLog(c, link);
-    records::SetActionLogConfig(c);
-
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    ASSERT_EQ(line, "go");
-    for (int i = 0; i < rows; ++i)
-        records::LogAction(104, 0, 0, StationNote(tag, i));
-    records::SetActionLogConfig(saved);
-    EXPECT_TRUE(dialogs.events.isEmpty());
-    EXPECT_EQ(s.dbMode, kDbServer);
-}
+using test::StationNote;
 
 // Waits until `p` has written a line "ready"; false on timeout or exit.
 bool WaitReady(QProcess& p, QByteArray& out, QDeadlineTimer deadline)
@@ -114,9 +64,7 @@ TEST(DbStations, TwoStationsLogAtTheSameTimeWithNoneLost)
         e.insert("KIRVO_DB_STATION_ZAV", QString::number(zav));
         stations[k].setProcessEnvironment(e);
         stations[k].setProcessChannelMode(QProcess::SeparateChannels);
-        stations[k].start(QCoreApplication::applicationFilePath(),
-                          {"--gtest_filter=DbStation.DISABLED_WritesLogEntries",
-                           "--gtest_also_run_disabled_tests"});
+        stations[k].start(QStringLiteral(KIRVO_TEST_DBSTATION), {});
     }
     const QDeadlineTimer ready(60000);
     for (int k = 0; k < 2; ++k)
@@ -131,7 +79,7 @@ TEST(DbStations, TwoStationsLogAtTheSameTimeWithNoneLost)
         out[k] += stations[k].readAllStandardOutput();
         EXPECT_EQ(stations[k].exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(stations[k].exitCode(), 0) << out[k].toStdString();
-        EXPECT_TRUE(out[k].contains("[  PASSED  ] 1 test")) << out[k].toStdString();
+        EXPECT_TRUE(out[k].contains("done\n")) << out[k].toStdString();
         // Nothing had to be kept in the station's own file.
         EXPECT_FALSE(QFile::exists(QDir(folders[k].path()).filePath("log.k17")));
     }

@@ -169,4 +169,11 @@ private:
     bool started_ = false;
 };
 
+// The note of entry `i` of a station of the two-stations test: a name
+// with quotes, so the bound statements are tried too.
+inline QString StationNote(const QString& tag, int i)
+{
+    return QStringLiteral("%1 O'Brien \"%2\"").arg(tag).arg(i);
+}
+
 } // namespace kirvo::db::test
