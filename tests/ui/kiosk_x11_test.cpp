@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -152,14 +151,11 @@ public:
     {
         QProcessEnvironment e = s.env;
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        e.insert(QStringLiteral("KIRVO_KIOSK_CHILD"), QStringLiteral("1"));
         e.insert(QStringLiteral("KIRVO_KIOSK_GUARD"), GuardProgram());
         proc.setProcessEnvironment(e);
         proc.setStandardErrorFile(QProcess::nullDevice());
         DieWithParent(proc);
-        proc.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=KioskX11Child.DISABLED_Window"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        proc.start(QStringLiteral(KIRVO_TEST_KIOSKCHILD), {});
     }
     ~KioskChild()
     {
@@ -332,44 +328,6 @@ TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
     station.waitForFinished(5000);
     EXPECT_TRUE(WaitFor([&] { return x.Mapped(dock); }, 5000)) << "the panel stayed hidden";
     EXPECT_TRUE(WaitFor([&] { return x.CanGrabKeyboard(); }, 5000));
-}
-
-// The child mode: a full-screen kiosk window with the lockdown, until "quit"
-// arrives on standard input. Runs only when started by the tests above.
-TEST(KioskX11Child, DISABLED_Window)
-{
-    if (qEnvironmentVariableIsEmpty("KIRVO_KIOSK_CHILD"))
-        GTEST_SKIP();
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Kirvo 2.17"));
-    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    w.setGeometry(0, 0, 1280, 800);
-    w.show();
-    w.activateWindow();
-    kirvo::ui::KioskLockdown lock(&w);
-    lock.SetGuardProgram(qEnvironmentVariable("KIRVO_KIOSK_GUARD"));
-    // KIRVO_KIOSK_NOLOCK shows what the tests above catch without the lockdown.
-    if (qEnvironmentVariableIsEmpty("KIRVO_KIOSK_NOLOCK"))
-        lock.Start(true, true);
-    QDeadlineTimer d(qEnvironmentVariableIsEmpty("KIRVO_KIOSK_NOLOCK") ? 10000 : 1000);
-    while (!lock.HoldsKeyboard() && !d.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        w.activateWindow();
-        QThread::msleep(20);
-    }
-    std::printf("kiosk: ready %lx holds=%d failed=%s\n", static_cast<unsigned long>(w.winId()),
-                int(lock.HoldsKeyboard()), qPrintable(lock.Guard().FailedGrabs().join(QLatin1Char(','))));
-    std::fflush(stdout);
-    QSocketNotifier in(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&in, &QSocketNotifier::activated, [&] {
-        char buf[64];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0 || QByteArray(buf, int(n)).contains("quit")) {
-            lock.Release();
-            QCoreApplication::quit();
-        }
-    });
-    QCoreApplication::exec();
 }
 
 TEST(KioskAutostart, EntryFollowsTheSetting)
