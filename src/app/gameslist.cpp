@@ -1,13 +1,13 @@
 #include "app/gameslist.h"
 
-#include "report/reportoutput.h"
-#include "report/reporttemplate.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/datetime.h"
 #include "records/games.h"
 #include "records/settings.h"
+#include "report/reportoutput.h"
+#include "report/reporttemplate.h"
 
 namespace kirvo::app {
 

@@ -4,7 +4,8 @@
 // named objects. The layout is described in docs/report-templates.md.
 //
 // Everything here is plain data and text; laying a report out into pages
-// and drawing them is in reportlayout.h and reportrender.h.
+// and drawing them is in the render library (render/reportlayout.h,
+// render/reportrender.h).
 #include <QByteArray>
 #include <QMap>
 #include <QRectF>

@@ -2,10 +2,10 @@
 #include "ui/report/reportdesigner.h"
 #include "ui/report/reportprinter.h"
 
-#include "report/reportreceipt.h"
-#include "report/reporttemplate.h"
 #include "records/datetime.h"
 #include "records/history.h"
+#include "report/reportreceipt.h"
+#include "report/reporttemplate.h"
 
 #include "app/staffeditor.h"
 

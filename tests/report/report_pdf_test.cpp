@@ -1,17 +1,17 @@
 // Reports drawn into PDF files and read back with pdftotext: the receipt
 // with its hidden objects, and the games list with its fields and DatZ.
 #include "app/gameslist.h"
-#include "report/render/reportlayout.h"
-#include "report/render/reportprint.h"
-#include "report/reportoutput.h"
-#include "report/render/reportrender.h"
-#include "report/reporttemplate.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/datetime.h"
 #include "records/games.h"
 #include "records/settings.h"
+#include "report/render/reportlayout.h"
+#include "report/render/reportprint.h"
+#include "report/render/reportrender.h"
+#include "report/reportoutput.h"
+#include "report/reporttemplate.h"
 
 #include <QDate>
 #include <QFile>

@@ -3,14 +3,14 @@
 // printed only when the queue took it; otherwise the preview is shown with
 // the reason.
 #include "app/gameslist.h"
-#include "report/render/reportlayout.h"
-#include "report/render/reportprint.h"
-#include "report/reportoutput.h"
-#include "report/render/reportrender.h"
-#include "report/reporttemplate.h"
 #include "i18n/texts.h"
 #include "records/games.h"
 #include "records/settings.h"
+#include "report/render/reportlayout.h"
+#include "report/render/reportprint.h"
+#include "report/render/reportrender.h"
+#include "report/reportoutput.h"
+#include "report/reporttemplate.h"
 #include "test_printer.h"
 
 #include <QCoreApplication>

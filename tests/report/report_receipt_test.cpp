@@ -1,12 +1,12 @@
 // The receipt's variables, visible objects and order lines.
-#include "report/render/reportlayout.h"
-#include "report/reportreceipt.h"
-#include "report/reporttemplate.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/datetime.h"
 #include "records/history.h"
 #include "records/settings.h"
+#include "report/render/reportlayout.h"
+#include "report/reportreceipt.h"
+#include "report/reporttemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Template files: reading, errors with their place, the built-in layouts.
-#include "report/render/reportlayout.h"
-#include "report/reporttemplate.h"
 #include "i18n/dialogs.h"
 #include "records/settings.h"
+#include "report/render/reportlayout.h"
+#include "report/reporttemplate.h"
 
 #include <QFile>
 #include <QTemporaryDir>

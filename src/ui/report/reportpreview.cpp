@@ -1,8 +1,8 @@
 #include "ui/report/reportpreview.h"
 
 #include "report/render/reportprint.h"
-#include "report/reportoutput.h"
 #include "report/render/reportrender.h"
+#include "report/reportoutput.h"
 #include "ui/report/reportcharts.h"
 
 #include <QApplication>
