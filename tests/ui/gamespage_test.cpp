@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/screenshots.h"
+
 #include <vector>
 
 using namespace kirvo;
@@ -92,13 +94,7 @@ void Mouse(QWidget* w, QPoint pos, bool doubleClick = false)
     }
 }
 
-QString ScreenshotFolder()
-{
-    // The test program lives in <build>/tests.
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
+using kirvo::test::ScreenshotFolder;
 
 const char* const kTabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
                              "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/screenshots.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -50,12 +52,7 @@ bool MakeVideo(const QString& path, const QString& source, double seconds = 2)
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(path);
 }
 
-QString ScreenshotFolder()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(dir);
-    return dir;
-}
+using kirvo::test::ScreenshotFolder;
 
 // Videos are made once for all tests.
 class GameWindowTest : public ::testing::Test {

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/screenshots.h"
+
 #include <functional>
 
 using namespace kirvo;
@@ -72,12 +74,7 @@ protected:
         money::SetMoneyOptions(savedMoney);
     }
     records::Settings& s() { return st.Settings; }
-    void Shot(QWidget& w, const char* name)
-    {
-        const QString dir = QDir::current().filePath(QStringLiteral("screenshots"));
-        QDir().mkpath(dir);
-        w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-    }
+    void Shot(QWidget& w, const char* name) { kirvo::test::SaveScreenshot(w, QString::fromLatin1(name)); }
     app::Station st;
     QStringList savedTexts;
     money::MoneyOptions savedMoney;

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include "records/datetime.h"
 #include <gtest/gtest.h>
+
+#include "ui/screenshots.h"
 #include <memory>
 
 using namespace kirvo;
@@ -351,8 +353,7 @@ TEST(SettingsPages, Screenshots)
     PagesFixture f(dir.path(), s);
     f.tabs->resize(1200, 700);
     f.tabs->show();
-    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(out);
+    const QString out = kirvo::test::ScreenshotFolder();
     const char* tabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", nullptr,
                           "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
     for (int lang : {0, 1}) {
@@ -489,9 +490,7 @@ TEST(SettingsPages, EstablishmentButtons)
     list->setCurrentItem(list->topLevelItem(0));
     f.C<QDateEdit>("DateEdit_ClearBD")->setDate(QDate::currentDate().addDays(-30));
     QTest::qWait(20);
-    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(out);
-    EXPECT_TRUE(f.tabs->grab().save(out + QStringLiteral("/settings_TabSheet_NBD_server_ru.png")));
+    EXPECT_FALSE(kirvo::test::SaveScreenshot(*f.tabs, QStringLiteral("settings_TabSheet_NBD_server_ru")).isEmpty());
 
     for (const char* b : {"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen"}) {
         f.C<QRadioButton>("RadioBox_Local")->setChecked(true);

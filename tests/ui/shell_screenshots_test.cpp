@@ -16,13 +16,14 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "ui/screenshots.h"
+
 using namespace kirvo;
 using namespace kirvo::ui;
 
 TEST(ShellScreenshots, EachModeInRussianAndEnglish)
 {
-    const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
-    ASSERT_TRUE(QDir().mkpath(out));
+    const QString out = kirvo::test::ScreenshotFolder();
     SetMessageBoxRunner([](QMessageBox&) { return int(QMessageBox::Ok); });
     SetSoundPlayer([](SystemSound) {});
 
