@@ -1,5 +1,7 @@
 #include "gamesession.h"
 
+#include "kiosk/historywriter.h"
+
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "records/actionlog.h"
@@ -108,7 +110,11 @@ GameSession::GameSession(app::Station& station, platform::ProcessControl& proces
     , st_(station)
     , proc_(processes)
     , hooks_(std::move(hooks))
+    , historyWriter_(std::make_unique<HistoryWriter>())
 {
+    historyWriter_->failed = [this](const QString& why) {
+        app::NoteWriteFailure(st_.Notices, QString::fromLatin1(records::kHistoryFileName), why);
+    };
     const bool ownActiv = timers.Timer_ActivGlForm == nullptr;
     t_.TimerZapuskIgr = Own(timers.TimerZapuskIgr, "TimerZapuskIgr", 300, true);
     t_.TimerZakrIgr = Own(timers.TimerZakrIgr, "TimerZakrIgr", 1000, true);
@@ -133,7 +139,15 @@ GameSession::GameSession(app::Station& station, platform::ProcessControl& proces
         t_.TimerProvZapIgra->start();
 }
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession()
+{
+    FlushHistory();
+}
+
+void GameSession::FlushHistory()
+{
+    historyWriter_->Finish();
+}
 
 QTimer* GameSession::Own(QTimer* given, const char* name, int interval, bool singleShot)
 {
@@ -195,10 +209,9 @@ void GameSession::SaveHistory()
     o.DbMode = st_.Settings.DbMode;
     o.CheckBox_IstorZakz = st_.Settings.CheckBox_IstorZakz != 0;
     o.SpinEdit_IstorZakz = st_.Settings.SpinEdit_IstorZakz;
-    QString why;
-    if (records::SaveHistory(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta, &why)
-        == records::HistorySaveResult::Failed)
-        app::NoteWriteFailure(st_.Notices, QString::fromLatin1(records::kHistoryFileName), why);
+    // A copy goes to the writer thread; a failed write reaches the notices
+    // from there.
+    historyWriter_->Save(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta);
 }
 
 bool GameSession::DecidePriceAndPay(records::AListIgri& g)
@@ -224,6 +237,10 @@ bool GameSession::DecidePriceAndPay(records::AListIgri& g)
     }
     paidOrder_ = nullptr;
     const int timing = PaymentTiming();
+    // The writer makes room for a copy of the history while the visitor
+    // pays, so that the save after the payment does not wait for memory.
+    if (timing != 2)
+        historyWriter_->Prepare(st_.History.OrderHistory.size() + 1);
     // Without the payment routine nothing that costs money may start: the
     // game would run unpaid.
     if (timing != 2 && !hooks_.pay && AmountDue >= 0.01) {

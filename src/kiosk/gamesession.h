@@ -15,10 +15,13 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QTimer;
 
 namespace kirvo::kiosk {
+
+class HistoryWriter;
 
 // How a game's program is started.
 struct LaunchCommand {
@@ -138,6 +141,10 @@ public:
     // none yet.
     static QString PaymentMissingText();
 
+    // Waits until the order history handed to the writer is on disk (the
+    // end of the program; the session's destructor waits as well).
+    void FlushHistory();
+
 signals:
     void programStarted(qint64 pid);
     void gameFinished();
@@ -166,6 +173,9 @@ private:
     // The order the payment made for the current game (for the played time).
     records::AListOplIIgri* paidOrder_ = nullptr;
     QSet<int64_t> leaders_;
+    // Writes the history after a payment or a played time without holding
+    // the window.
+    std::unique_ptr<HistoryWriter> historyWriter_;
     bool lastStartExecutable_ = false;
     int lastStartInterval_ = 500;
 };

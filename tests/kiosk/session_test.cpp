@@ -187,6 +187,30 @@ TEST_F(SessionTest, PaymentBeforeTheGame)
     EXPECT_EQ(s->timer("TimerZapuskIgr")->interval(), 500);
 }
 
+TEST_F(SessionTest, PaidOrderReachesTheHistoryFileAndAFailedWriteIsNoted)
+{
+    st.Settings.Radio_ProizvOpl = 1;
+    auto s = Make();
+    records::AListIgri& g = AddGame(QStringLiteral("g"), 300, 150, 0);
+    ASSERT_TRUE(s->StartDecision(g));
+    s->FlushHistory();
+    records::History stored;
+    int32_t number = 0;
+    records::HistoryOptions o;
+    // The stand-in payment makes orders dated 0: read them back without dropping old ones.
+    ASSERT_EQ(records::LoadHistory(dir.path(), o, stored, number, 0.0), records::HistoryLoadResult::Loaded);
+    EXPECT_EQ(stored.OrderHistory.size(), 1u);
+    EXPECT_FALSE(st.Notices.pending());
+
+    // The data folder is gone: the write fails and the operator is told.
+    st.DataFolder = dir.filePath(QStringLiteral("missing/folder"));
+    ASSERT_TRUE(s->StartDecision(g));
+    s->FlushHistory();
+    const QStringList notices = st.Notices.take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("Istr.k17"))) << notices[0].toStdString();
+}
+
 TEST_F(SessionTest, WithoutThePaymentRoutineOnlyFreeStartsGoOn)
 {
     withPayment = false;
