@@ -1,5 +1,7 @@
 #include "kiosk/payment.h"
 
+#include "kiosk/gamesession.h"
+
 #include "cards/discount.h"
 #include "db/dblink.h"
 #include "i18n/texts.h"
@@ -341,6 +343,20 @@ bool Payment::PayForGame(const records::AListIgri& game, double& amountDue, doub
     ChangeGiven = 0;
     CashPaid = 0;
     return true;
+}
+
+void ConnectPayment(GameSession& session, Payment& payment)
+{
+    GameSession* s = &session;
+    Payment* p = &payment;
+    session.hooks().pay = [s, p] {
+        const records::AListIgri* g = s->CurrentGame();
+        // The game left the catalogue meanwhile: there is nothing to name
+        // on the order.
+        if (!g)
+            return s->AmountDue <= 0;
+        return p->PayForGame(*g, s->AmountDue, s->GameStartTime);
+    };
 }
 
 } // namespace kirvo::kiosk

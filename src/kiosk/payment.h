@@ -16,6 +16,8 @@
 
 namespace kirvo::kiosk {
 
+class GameSession;
+
 // The next receipt number from the counter SpinEdit_NomCheta: a counter
 // below 0 or above 999999 is first set to 0; then it grows by one. After
 // 999999 comes 1 (receipts show at most six digits).
@@ -165,5 +167,12 @@ private:
     PaymentHooks hooks_;
     records::AListOplIIgri* lastOrder_ = nullptr;
 };
+
+// Makes `payment` the session's payment routine, before or after the game
+// as the settings say: the current game, its amount due and, after the
+// game, its start time. Only for a station whose payment dialogs exist: a
+// session without a payment routine refuses starts that cost money. Both
+// must outlive the connection.
+void ConnectPayment(GameSession& session, Payment& payment);
 
 } // namespace kirvo::kiosk

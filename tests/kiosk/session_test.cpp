@@ -1,5 +1,6 @@
 // The launch and supervision rules with a stand-in for the process list.
 #include "kiosk/gamesession.h"
+#include "kiosk/payment.h"
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
@@ -209,6 +210,40 @@ TEST_F(SessionTest, PaidOrderReachesTheHistoryFileAndAFailedWriteIsNoted)
     const QStringList notices = st.Notices.take();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("Istr.k17"))) << notices[0].toStdString();
+}
+
+TEST_F(SessionTest, ConnectedPaymentRecordsTheOrderAndItsPlayedTime)
+{
+    withPayment = false;
+    st.Settings.CheckBox_IspDK = 0;
+    st.Settings.CheckBox_IspSposOpl = 0;
+    st.Settings.Check_IspFisReg = 0;
+    st.Settings.Check_OtprEmailVV = 0;
+    auto s = Make();
+    Payment payment(st);
+    payment.hooks().now = [this] { return now; };
+    ConnectPayment(*s, payment);
+    records::AListIgri& g = AddGame(QStringLiteral("g"), 0, 0, 150);
+    for (int timing : {1, 0}) {
+        st.Settings.Radio_ProizvOpl = uint8_t(timing);
+        const size_t before = st.History.OrderHistory.size();
+        now = 45000.5;
+        ASSERT_TRUE(s->StartDecision(g)) << timing;
+        EXPECT_EQ(st.History.OrderHistory.size(), before + (timing == 1 ? 1 : 0)) << timing;
+        s->StartProgram();
+        ASSERT_TRUE(s->GameRunning());
+        now += 90.0 / 86400;
+        s->CloseRunningGame();
+        ASSERT_EQ(st.History.OrderHistory.size(), before + 1) << timing;
+        const records::AListOplIIgri& o = *st.History.OrderHistory.back();
+        EXPECT_DOUBLE_EQ(o.StoimItg, 150) << timing;
+        ASSERT_EQ(o.PLKIgri.size(), 1u);
+        EXPECT_EQ(o.PLKIgri[0].VremIgr, 90) << timing;
+        // Paid after the game: the line starts when the game did.
+        EXPECT_DOUBLE_EQ(o.PLKIgri[0].DT_Zap, timing == 0 ? 45000.5 : o.DT_Opl) << timing;
+    }
+    EXPECT_DOUBLE_EQ(g.Oplach, 300);
+    EXPECT_DOUBLE_EQ(st.History.KassaSumma, 300);
 }
 
 TEST_F(SessionTest, WithoutThePaymentRoutineOnlyFreeStartsGoOn)
