@@ -17,8 +17,7 @@ namespace kirvo::kiosk {
 namespace {
 
 // Cuts the texts of `e` to their stored lengths, as the image writer does.
-template <class T, size_t N>
-void CutTexts(T& e, const records::RecordField<T> (&fields)[N])
+template <class T, size_t N> void CutTexts(T& e, const records::RecordField<T> (&fields)[N])
 {
     for (const records::RecordField<T>& f : fields) {
         if (f.type != records::StoredType::Text || f.maxLen <= 0)
@@ -38,8 +37,7 @@ HistorySnapshot TakeHistorySnapshot(const QString& dataFolder, records::History&
     return s;
 }
 
-void FillHistorySnapshot(HistorySnapshot& s, const QString& dataFolder, records::History& history,
-                         int32_t orderNumber)
+void FillHistorySnapshot(HistorySnapshot& s, const QString& dataFolder, records::History& history, int32_t orderNumber)
 {
     s.dataFolder = dataFolder;
     s.orderNumber = orderNumber;
@@ -91,8 +89,8 @@ HistoryWriter::~HistoryWriter()
     thread_.join();
 }
 
-void HistoryWriter::Save(const QString& dataFolder, const records::HistoryOptions& options,
-                         records::History& history, int32_t orderNumber)
+void HistoryWriter::Save(const QString& dataFolder, const records::HistoryOptions& options, records::History& history,
+                         int32_t orderNumber)
 {
     if (!options.enabled())
         return;
@@ -243,8 +241,8 @@ void HistoryWriter::Run()
         const QByteArray image = records::BuildHistoryImage(h, s.orderNumber);
         GiveBack(std::move(s));
         QString why;
-        const bool ok = records::WriteRecordFile(
-            QDir(folder).filePath(QString::fromLatin1(records::kHistoryFileName)), image, &why);
+        const bool ok = records::WriteRecordFile(QDir(folder).filePath(QString::fromLatin1(records::kHistoryFileName)),
+                                                 image, &why);
         {
             std::lock_guard<std::mutex> lock(m_);
             ++attempts_;
@@ -256,7 +254,8 @@ void HistoryWriter::Run()
         }
         done_.notify_all();
         if (!ok)
-            QMetaObject::invokeMethod(this, [this] { ReportFailures(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { ReportFailures(); }, Qt::QueuedConnection);
     }
 }
 

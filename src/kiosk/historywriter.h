@@ -29,9 +29,9 @@ struct HistorySnapshot {
     int32_t orderNumber = 0;
     double KassaSumma = 0;
     double KassaNalich = 0;
-    std::vector<records::AListOplIIgri> orders;  // without their lines
-    std::vector<records::AListKIgri> lines;       // the lines of every order in turn
-    std::vector<uint32_t> lineCounts;             // how many lines each order has
+    std::vector<records::AListOplIIgri> orders; // without their lines
+    std::vector<records::AListKIgri> lines;     // the lines of every order in turn
+    std::vector<uint32_t> lineCounts;           // how many lines each order has
     std::vector<records::AListZDen> closings;
 };
 
@@ -39,8 +39,7 @@ struct HistorySnapshot {
 // in `history` too, as a direct save does.
 HistorySnapshot TakeHistorySnapshot(const QString& dataFolder, records::History& history, int32_t orderNumber);
 // The same into `s`, whose lists must be empty (their memory is reused).
-void FillHistorySnapshot(HistorySnapshot& s, const QString& dataFolder, records::History& history,
-                         int32_t orderNumber);
+void FillHistorySnapshot(HistorySnapshot& s, const QString& dataFolder, records::History& history, int32_t orderNumber);
 
 class HistoryWriter : public QObject {
 public:

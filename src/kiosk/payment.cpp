@@ -188,8 +188,7 @@ bool ProgramFileMissing(const QString& putExe)
 }
 
 // Runs a printing or mail step; its failure does not undo the payment.
-template <class F>
-void Ignoring(F&& step)
+template <class F> void Ignoring(F&& step)
 {
     try {
         step();
@@ -245,8 +244,8 @@ bool Payment::PayForGame(const records::AListIgri& game, double& amountDue, doub
             }
             return accepted;
         };
-        card = cards::ApplyCardDiscount(due, s.CardHolderList, s.NarSkidList, cards::DiscountOptions::From(s),
-                                        prepared, dialog);
+        card = cards::ApplyCardDiscount(due, s.CardHolderList, s.NarSkidList, cards::DiscountOptions::From(s), prepared,
+                                        dialog);
         if (card.refused) {
             undoCard();
             return false;

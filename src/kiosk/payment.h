@@ -38,9 +38,9 @@ public:
 
 // The card terminal as the payment method dialog reaches it.
 struct CardTerminalUse {
-    bool inUse = false;          // Check_IspPayCARD
-    QString currency;            // Edit_KodVal
-    PaymentTerminal* terminal = nullptr;  // null: no driver on this station
+    bool inUse = false;                  // Check_IspPayCARD
+    QString currency;                    // Edit_KodVal
+    PaymentTerminal* terminal = nullptr; // null: no driver on this station
     // Action log (action, table, record id, note); records::LogAction when unset.
     std::function<void(int, int, int, const QString&)> logAction;
 };
@@ -48,7 +48,7 @@ struct CardTerminalUse {
 // What the terminal said about one card payment.
 struct CardCharge {
     bool approved = false;
-    QString message;  // what the dialog shows when it was not approved
+    QString message; // what the dialog shows when it was not approved
 };
 
 // Charges `sum` through the terminal. A preparation error (−9999…−1 except
@@ -69,10 +69,10 @@ public:
     explicit PaymentMethodForm(double amount, CardTerminalUse terminal = {});
 
     double amount() const { return amount_; }
-    const QString& summaText() const { return summa_; }   // Edit_Summa
-    const QString& cashText() const { return cash_; }     // Edit_Nal
-    const QString& cashlessText() const { return cashless_; }  // Edit_Elektr
-    const QString& changeText() const { return change_; }  // Edit_Sdach
+    const QString& summaText() const { return summa_; }       // Edit_Summa
+    const QString& cashText() const { return cash_; }         // Edit_Nal
+    const QString& cashlessText() const { return cashless_; } // Edit_Elektr
+    const QString& changeText() const { return change_; }     // Edit_Sdach
     Field active() const { return active_; }
 
     // A click in a field makes it the one the other follows.
@@ -85,9 +85,9 @@ public:
     void AllCashless();
 
     enum class PayStep {
-        NothingEntered,  // neither field holds a number: the dialog stays as it is
-        Declined,        // the terminal refused the card: the dialog stays open with message()
-        Paid,            // the dialog closes as paid
+        NothingEntered, // neither field holds a number: the dialog stays as it is
+        Declined,       // the terminal refused the card: the dialog stays open with message()
+        Paid,           // the dialog closes as paid
     };
     // Enter or the pay button.
     PayStep Pay();

@@ -305,8 +305,16 @@ protected:
     Snapshot Take() const
     {
         const AListKlSkid& h = st.Settings.CardHolderList.at(0);
-        return {st.History.OrderHistory.size(), st.History.KassaSumma, st.History.KassaNalich,
-                st.Settings.SpinEdit_NomCheta, h.Avans, h.SmSkid, h.Summa, h.UtogSm, h.Skidka, h.Izm};
+        return {st.History.OrderHistory.size(),
+                st.History.KassaSumma,
+                st.History.KassaNalich,
+                st.Settings.SpinEdit_NomCheta,
+                h.Avans,
+                h.SmSkid,
+                h.Summa,
+                h.UtogSm,
+                h.Skidka,
+                h.Izm};
     }
 
     QTemporaryDir dir;
