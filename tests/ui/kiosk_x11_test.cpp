@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/childprocess.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <cstdio>
@@ -46,22 +48,8 @@ QString GuardProgram()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo-kiosk-guard"));
 }
 
-// Processes a test starts end with the test program, even when it is killed.
-void DieWithParent(QProcess& p)
-{
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-bool WaitFor(const std::function<bool()>& cond, int ms)
-{
-    QDeadlineTimer d(ms);
-    while (!d.hasExpired()) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
+using kirvo::test::DieWithParent;
+using kirvo::test::WaitFor;
 
 // Xvfb and openbox, started for one test and always ended.
 class XSession {

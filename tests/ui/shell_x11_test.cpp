@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/childprocess.h"
+
 #include <csignal>
 #include <functional>
 #include <sys/prctl.h>
@@ -25,22 +27,8 @@ QString ProgramPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/ui/kirvo"));
 }
 
-// Processes the test starts end with it, even when it is killed.
-void DieWithParent(QProcess& p)
-{
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-bool WaitFor(const std::function<bool()>& cond, int ms)
-{
-    QDeadlineTimer d(ms);
-    while (!d.hasExpired()) {
-        if (cond())
-            return true;
-        QThread::msleep(100);
-    }
-    return cond();
-}
+using kirvo::test::DieWithParent;
+using kirvo::test::WaitFor;
 
 class ShellX11 : public ::testing::Test {
 protected:
