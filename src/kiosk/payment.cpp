@@ -11,6 +11,8 @@
 #include "records/datetime.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -159,6 +161,14 @@ PaymentMethodForm::PayStep PaymentMethodForm::Pay()
     const double cash = RoundPrice(ParseAmount(cash_));
     const double change = RoundPrice(ParseAmount(change_));
     const double cashless = RoundPrice(ParseAmount(cashless_));
+    // An order is recorded as paid in full: what the two fields hold
+    // together must cover the amount, or part of it would be booked as
+    // taken without being taken.
+    if (std::max(cash, 0.0) + std::max(cashless, 0.0) < amount_ - 0.005) {
+        cashPaid_ = 0;
+        changeGiven_ = 0;
+        return PayStep::NotCovered;
+    }
     if (terminal_.inUse && cashless >= 0.01) {
         const CardCharge charge = ChargeCard(terminal_, cashless);
         if (!charge.approved) {

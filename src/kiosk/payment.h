@@ -86,6 +86,7 @@ public:
 
     enum class PayStep {
         NothingEntered, // neither field holds a number: the dialog stays as it is
+        NotCovered,     // cash and cashless together are less than the amount: it stays open
         Declined,       // the terminal refused the card: the dialog stays open with message()
         Paid,           // the dialog closes as paid
     };
@@ -105,7 +106,10 @@ private:
     double amount_;
     CardTerminalUse terminal_;
     QString summa_, cash_, cashless_, change_;
-    Field active_ = Field::None;
+    // The dialog opens with the focus in the cash field, so what is typed
+    // there first is followed by the cashless field: the part not paid in
+    // cash is what the card terminal is asked for.
+    Field active_ = Field::Cash;
     double cashPaid_ = 0;
     double changeGiven_ = 0;
     QString message_;

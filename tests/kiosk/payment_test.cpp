@@ -194,6 +194,39 @@ TEST(PaymentMethodForm, PayTakesCashAndChange)
     EXPECT_DOUBLE_EQ(f.ChangeGiven(), 50);
 }
 
+// The dialog opens with the focus in the cash field: cash typed there
+// first is followed by the cashless field, and the terminal is asked for
+// the rest. What does not cover the amount is never recorded as paid.
+TEST(PaymentMethodForm, CashTypedFirstIsFollowedAndAShortfallIsNotPaid)
+{
+    UseTexts();
+    UseMoney();
+    FakeTerminal t;
+    CardTerminalUse use;
+    use.inUse = true;
+    use.currency = QStringLiteral("643");
+    use.terminal = &t;
+    use.logAction = [](int, int, int, const QString&) {};
+    PaymentMethodForm f(450, use);
+    EXPECT_EQ(f.active(), PaymentMethodForm::Field::Cash);
+    f.SetCash(QStringLiteral("200"));
+    EXPECT_EQ(f.cashlessText(), QStringLiteral("250.00"));
+    ASSERT_EQ(f.Pay(), PaymentMethodForm::PayStep::Paid);
+    EXPECT_FALSE(t.calls.isEmpty()) << "the card is charged for the rest";
+    EXPECT_DOUBLE_EQ(f.CashPaid(), 200);
+
+    // The cashless part lowered by hand while the cash field leads (reached
+    // with Tab, not a click): 200 and 100 do not pay 450.
+    PaymentMethodForm g(450, use);
+    g.SetCash(QStringLiteral("200"));
+    g.SetCashless(QStringLiteral("100"));
+    EXPECT_EQ(g.cashText(), QStringLiteral("200"));
+    t.calls.clear();
+    EXPECT_EQ(g.Pay(), PaymentMethodForm::PayStep::NotCovered);
+    EXPECT_TRUE(t.calls.isEmpty()) << "nothing is charged";
+    EXPECT_EQ(g.CashPaid(), 0);
+}
+
 TEST(PaymentMethodForm, DeclinedCardKeepsTheFormOpenAndCashStillPays)
 {
     UseTexts();
