@@ -59,7 +59,8 @@ struct FieldDesc {
     // font's pitch and style are decoded; a Fixed field ignores it).
     void (*set)(Settings&, const FieldValue&);
     // A number field of the settings pages: its range and step (the page's
-    // control and applying keep the value within them); step 0 = no range.
+    // control and applying keep the value within them); a step of 0 means
+    // the field has no range.
     int minValue = 0;
     int maxValue = 0;
     int step = 0;

@@ -64,34 +64,13 @@ private:
     int over20_ = 0;
 };
 
-// Runs the event loop for `ms`.
-void RunLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using kirvo::test::RunLoop;
 
 class SmtpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        pkiDir_ = new QTemporaryDir;
-        pki_ = new kirvo::test::TestPki;
-        pkiError_ = new QString;
-        if (!kirvo::test::MakeTestPki(pkiDir_->path(), pki_, pkiError_))
-            pki_->dir.clear();
-    }
-    static void TearDownTestSuite()
-    {
-        delete pki_;
-        delete pkiError_;
-        delete pkiDir_;
-    }
-
     void SetUp() override
     {
-        ASSERT_FALSE(pki_->dir.isEmpty()) << pkiError_->toStdString();
+        ASSERT_TRUE(pki_.ok()) << pki_.error().toStdString();
         saved_ = CurrentTextTable();
         SetCurrentTextTable(BuiltInTable(0));
         ASSERT_TRUE(data_.isValid());
@@ -154,17 +133,12 @@ protected:
         return o;
     }
 
-    static QTemporaryDir* pkiDir_;
-    static kirvo::test::TestPki* pki_;
-    static QString* pkiError_;
+    const kirvo::test::SharedPki& pki_ = kirvo::test::SharedPki::Get();
     QTemporaryDir data_;
     records::Settings settings_;
     QStringList saved_;
 };
 
-QTemporaryDir* SmtpTest::pkiDir_ = nullptr;
-kirvo::test::TestPki* SmtpTest::pki_ = nullptr;
-QString* SmtpTest::pkiError_ = nullptr;
 
 } // namespace
 

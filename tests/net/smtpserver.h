@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -211,5 +214,35 @@ private:
     QString out_;
     quint16 port_ = 0;
 };
+
+// The certificates of one test program: made once, at first use, in a
+// folder removed when the program ends.
+class SharedPki {
+public:
+    static const SharedPki& Get()
+    {
+        static const SharedPki pki;
+        return pki;
+    }
+    bool ok() const { return ok_; }
+    const QString& error() const { return error_; }
+    const TestPki& operator*() const { return pki_; }
+    const TestPki* operator->() const { return &pki_; }
+
+private:
+    SharedPki() { ok_ = MakeTestPki(dir_.path(), &pki_, &error_); }
+    QTemporaryDir dir_;
+    TestPki pki_;
+    QString error_;
+    bool ok_ = false;
+};
+
+// Runs the event loop for `ms` milliseconds.
+inline void RunLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace kirvo::test

@@ -39,33 +39,13 @@ const QString kUser = QStringLiteral("arena-mail");
 const QString kPassword = QStringLiteral("Secret-42");
 const QString kFailure = QStringLiteral("Отсутствует выход в интернет или не верны почтовые настройки");
 
-void RunLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using kirvo::test::RunLoop;
 
 class MailWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        pkiDir_ = new QTemporaryDir;
-        pki_ = new kirvo::test::TestPki;
-        pkiError_ = new QString;
-        if (!kirvo::test::MakeTestPki(pkiDir_->path(), pki_, pkiError_))
-            pki_->dir.clear();
-    }
-    static void TearDownTestSuite()
-    {
-        delete pki_;
-        delete pkiError_;
-        delete pkiDir_;
-    }
-
     void SetUp() override
     {
-        ASSERT_FALSE(pki_->dir.isEmpty()) << pkiError_->toStdString();
+        ASSERT_TRUE(pki_.ok()) << pki_.error().toStdString();
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("received"));
         ResetTextState();
@@ -141,9 +121,7 @@ protected:
         return notes;
     }
 
-    static QTemporaryDir* pkiDir_;
-    static kirvo::test::TestPki* pki_;
-    static QString* pkiError_;
+    const kirvo::test::SharedPki& pki_ = kirvo::test::SharedPki::Get();
     QTemporaryDir dir;
     SmtpTestServer server;
     records::Settings stored;
@@ -152,9 +130,6 @@ protected:
     QStringList startBoxes;
 };
 
-QTemporaryDir* MailWindow::pkiDir_ = nullptr;
-kirvo::test::TestPki* MailWindow::pki_ = nullptr;
-QString* MailWindow::pkiError_ = nullptr;
 
 } // namespace
 
