@@ -12,11 +12,11 @@
 #include "app/demodata.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
-#include "mainwindow.h"
+#include "ui/shell/mainwindow.h"
 #include "ui/report/reportpreview.h"
-#include "videolength.h"
+#include "ui/games/videolength.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

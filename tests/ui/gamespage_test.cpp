@@ -1,7 +1,7 @@
-#include "captions.h"
-#include "gamespage.h"
-#include "numpad.h"
-#include "videolength.h"
+#include "ui/shell/captions.h"
+#include "ui/games/gamespage.h"
+#include "ui/input/numpad.h"
+#include "ui/games/videolength.h"
 
 #include "app/station.h"
 #include "i18n/dialogs.h"

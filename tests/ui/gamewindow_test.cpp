@@ -2,8 +2,10 @@
 // paging, a game started by a double click and ended by Delete, the
 // enlarged preview and the advertising window. Screenshots of a 2 x 2 and a
 // 3 x 3 grid go to <build>/screenshots/.
-#include "gamewindow.h"
-#include "idlemedia.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
+#include "ui/gamewindow/idlemedia.h"
 
 #include "app/startup.h"
 #include "i18n/dialogs.h"

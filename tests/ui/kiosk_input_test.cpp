@@ -1,14 +1,14 @@
 // The windows of operator access and on-screen input: pads, keyboard, the
 // action menu and the staff list page, driven through their buttons and keys.
-#include "actionmenu.h"
+#include "ui/access/actionmenu.h"
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
-#include "numpad.h"
-#include "screenkeyboard.h"
-#include "staffpage.h"
-#include "windowaccess.h"
+#include "ui/input/numpad.h"
+#include "ui/input/screenkeyboard.h"
+#include "ui/settings/staffpage.h"
+#include "ui/access/windowaccess.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,7 +4,7 @@
 // a child process (this test program again, in its child mode) so that it
 // can exit normally or be killed.
 #include "kiosk_xhelpers.h"
-#include "kiosklockdown.h"
+#include "ui/access/kiosklockdown.h"
 #include "platform/kioskpolicy.h"
 #include "records/settings.h"
 

@@ -1,8 +1,8 @@
-#include "settingspages.h"
+#include "ui/settings/settingspages.h"
 
 #include "app/settingsapply.h"
 #include "app/station.h"
-#include "captions.h"
+#include "ui/shell/captions.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "records/settingsfields.h"

@@ -2,9 +2,9 @@
 // after «Применить», and the cash desk forced with every mode button locked
 // when the required server is missing.
 #include "app/settingsapply.h"
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
-#include "mainwindow.h"
+#include "ui/shell/mainwindow.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
 

@@ -2,12 +2,14 @@
 // captions, switched-off fields that look switched off, the password pad's
 // display with long passwords, the manual without a desktop program for it,
 // and the settings pages at the smallest window size.
-#include "dialogs.h"
-#include "gamewindow.h"
+#include "ui/shell/dialogs.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "mainwindow.h"
-#include "numpad.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/input/numpad.h"
 #include "records/settings.h"
 
 #include <QAbstractSpinBox>

@@ -1,7 +1,7 @@
 // Pictures of the main window in each mode, in Russian and English, written
 // to <build>/screenshots for people to look at.
 #include "i18n/texts.h"
-#include "mainwindow.h"
+#include "ui/shell/mainwindow.h"
 #include "records/settings.h"
 
 #include <QAction>

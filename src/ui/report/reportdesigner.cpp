@@ -3,7 +3,7 @@
 #include "report/render/reportlayout.h"
 #include "report/render/reportrender.h"
 #include "report/reporttemplate.h"
-#include "ui/dialogs.h"
+#include "ui/shell/dialogs.h"
 
 #include <QDir>
 #include <QFile>

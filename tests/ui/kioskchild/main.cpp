@@ -4,7 +4,7 @@
 // failed=<grabs>" once it holds the keyboard (or gave up). With
 // KIRVO_KIOSK_NOLOCK the lockdown is left off, to show what the tests catch
 // without it.
-#include "kiosklockdown.h"
+#include "ui/access/kiosklockdown.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "numpad.h"
+#include "ui/input/numpad.h"
 
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
 #include "input/numpad.h"
 #include "records/settings.h"

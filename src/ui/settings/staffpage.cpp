@@ -1,4 +1,4 @@
-#include "staffpage.h"
+#include "ui/settings/staffpage.h"
 
 #include "app/station.h"
 

@@ -1,11 +1,11 @@
-#include "screenkeyboard.h"
+#include "ui/input/screenkeyboard.h"
 
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
 #include "input/keyboard.h"
 #include "input/numpad.h"
 #include "money/amounts.h"
-#include "numpad.h"
+#include "ui/input/numpad.h"
 #include "records/settings.h"
 
 #include <QCheckBox>

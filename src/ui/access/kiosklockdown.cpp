@@ -1,4 +1,4 @@
-#include "kiosklockdown.h"
+#include "ui/access/kiosklockdown.h"
 
 #include "platform/kioskpolicy.h"
 #include "platform/x11keyboard.h"

@@ -1,8 +1,8 @@
-#include "actionmenu.h"
+#include "ui/access/actionmenu.h"
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "numpad.h"
+#include "ui/input/numpad.h"
 #include "records/settings.h"
 
 #include <QApplication>

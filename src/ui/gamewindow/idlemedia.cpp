@@ -1,10 +1,12 @@
-#include "idlemedia.h"
+#include "ui/gamewindow/idlemedia.h"
 
-#include "gamewindow.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/idlemedia.h"
 #include "records/datetime.h"
-#include "videolength.h"
+#include "ui/games/videolength.h"
 
 #include <QAction>
 #include <QApplication>

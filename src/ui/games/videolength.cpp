@@ -1,4 +1,4 @@
-#include "videolength.h"
+#include "ui/games/videolength.h"
 
 #include <QCryptographicHash>
 #include <QDir>

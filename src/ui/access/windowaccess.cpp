@@ -1,9 +1,9 @@
-#include "windowaccess.h"
+#include "ui/access/windowaccess.h"
 
 #include "app/station.h"
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "records/actionlog.h"
-#include "screenkeyboard.h"
+#include "ui/input/screenkeyboard.h"
 
 #include <QTabWidget>
 #include <QTimer>

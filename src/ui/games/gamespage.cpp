@@ -1,11 +1,11 @@
-#include "gamespage.h"
+#include "ui/games/gamespage.h"
 
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "numpad.h"
+#include "ui/input/numpad.h"
 #include "records/settings.h"
-#include "videolength.h"
+#include "ui/games/videolength.h"
 
 #include <QApplication>
 #include <QComboBox>

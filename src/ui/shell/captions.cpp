@@ -1,4 +1,4 @@
-#include "captions.h"
+#include "ui/shell/captions.h"
 
 #include "app/startup.h"
 

@@ -5,9 +5,9 @@
 // station around it.
 #include "app/startup.h"
 #include "app/station.h"
-#include "captions.h"
-#include "dialogs.h"
-#include "windowaccess.h"
+#include "ui/shell/captions.h"
+#include "ui/shell/dialogs.h"
+#include "ui/access/windowaccess.h"
 
 #include <QFrame>
 #include <QMainWindow>

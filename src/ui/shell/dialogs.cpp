@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "ui/shell/dialogs.h"
 
 #include "app/startup.h"
 #include "i18n/texts.h"

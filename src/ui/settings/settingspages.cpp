@@ -1,4 +1,4 @@
-#include "settingspages.h"
+#include "ui/settings/settingspages.h"
 #include "ui/report/reportdesigner.h"
 #include "ui/report/reportprinter.h"
 
