@@ -27,6 +27,12 @@ ActionLogConfig& Config()
     return c;
 }
 
+std::function<void(double)>& PhotoHook()
+{
+    static std::function<void(double)> hook;
+    return hook;
+}
+
 void PutI32(char* p, int32_t v)
 {
     const uint32_t u = uint32_t(v);
@@ -107,6 +113,11 @@ void SetActionLogConfig(ActionLogConfig config)
 const ActionLogConfig& CurrentActionLogConfig()
 {
     return Config();
+}
+
+void SetLogPhotoHook(std::function<void(double time)> hook)
+{
+    PhotoHook() = std::move(hook);
 }
 
 QString LogText(int32_t table, const QString& context, const QString& note)
@@ -357,9 +368,10 @@ void LogAction(int32_t action, int32_t table, int32_t recordId, const QString& n
         const QByteArray text = ToCodePage1251(LogText(table, context, note));
         (void)AppendLogRecord(QDir(c.dataFolder).filePath(QString::fromLatin1(kLogFileName)), t, action, text);
     }
-    if (c.CheckBox_VestiLog && c.photoOnAction && c.takePhoto) {
+    const std::function<void(double)>& takePhoto = c.takePhoto ? c.takePhoto : PhotoHook();
+    if (c.CheckBox_VestiLog && c.photoOnAction && takePhoto) {
         try {
-            c.takePhoto(t);
+            takePhoto(t);
         } catch (...) {
         }
     }

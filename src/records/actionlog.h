@@ -52,6 +52,11 @@ struct ActionLogConfig {
 void SetActionLogConfig(ActionLogConfig config);
 const ActionLogConfig& CurrentActionLogConfig();
 
+// The photo log's snapshot of an entry's time, used when the configuration
+// has no `takePhoto` of its own. Set once by the owner of the camera and
+// kept when the configuration is replaced; an empty function removes it.
+void SetLogPhotoHook(std::function<void(double time)> hook);
+
 // Records one entry. `context` is the text that stands for the table code
 // and record ID in the file (the establishment's name, the card holder's
 // "FIO - Kod", the closing's cash day, the staff member's name); callers
