@@ -6,6 +6,7 @@
 #include "drivers/fiscal.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
+#include "testutil.h"
 
 #include <QSet>
 #include <QString>
