@@ -124,6 +124,12 @@ QString GetTextN(int n)
     return t.at(n);
 }
 
+QString GetTextOr(int n, const char* russian)
+{
+    const QString t = GetTextN(n);
+    return t.isEmpty() || t == QStringLiteral("\u2014") ? QString::fromUtf8(russian) : t;
+}
+
 void SetCurrentTextTable(const QStringList& lines)
 {
     state().table = lines;

@@ -21,6 +21,9 @@ constexpr int kLanguageGeorgian = 10;
 
 // Line n of the current table, or an empty string beyond it.
 QString GetTextN(int n);
+// Line n, or `russian` when the table has no text there (empty or the
+// placeholder dash), for captions that must never be blank.
+QString GetTextOr(int n, const char* russian);
 
 // Replaces the current table (the language build and tests use it).
 void SetCurrentTextTable(const QStringList& lines);

@@ -106,7 +106,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kirvo: demo data not written: %s\n", qPrintable(error));
     }
 
-    kirvo::ui::TAForm1 w;
+    kirvo::ui::MainWindow w;
     kirvo::ui::StartOptions options;
     options.dataFolder = dataFolder;
     if (!w.Start(options))

@@ -1,6 +1,7 @@
 #include "ui/shell/captions.h"
 #include "ui/games/gamespage.h"
-#include "ui/input/numpad.h"
+#include "ui/input/numericpaddialog.h"
+#include "ui/input/pads.h"
 #include "ui/games/videolength.h"
 
 #include "app/station.h"

@@ -5,6 +5,8 @@
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/gamewindowmode.h"
 #include "ui/gamewindow/videopanel.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
 
 #include "app/startup.h"

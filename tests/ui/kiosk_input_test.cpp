@@ -1,11 +1,15 @@
 // The windows of operator access and on-screen input: pads, keyboard, the
 // action menu and the staff list page, driven through their buttons and keys.
+#include "ui/access/accessprompts.h"
+#include "ui/access/accesstimer.h"
 #include "ui/access/actionmenu.h"
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
-#include "ui/input/numpad.h"
+#include "ui/input/numericpaddialog.h"
+#include "ui/input/passwordpaddialog.h"
+#include "ui/input/pads.h"
 #include "ui/input/screenkeyboard.h"
 #include "ui/settings/staffpage.h"
 #include "ui/access/windowaccess.h"

@@ -95,7 +95,7 @@ protected:
         records::SettingsEnv env;
         env.dataFolder = dir.path();
         ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
-        window = std::make_unique<TAForm1>();
+        window = std::make_unique<MainWindow>();
         window->passwordGuard = [](app::Guarded) { return true; };
         StartOptions o;
         o.dataFolder = dir.path();
@@ -127,7 +127,7 @@ protected:
     QTemporaryDir dir;
     SmtpTestServer server;
     records::Settings stored;
-    std::unique_ptr<TAForm1> window;
+    std::unique_ptr<MainWindow> window;
     QStringList boxes;
     QStringList startBoxes;
 };

@@ -358,8 +358,8 @@ TEST(ReportTemplatesOfTheStation, AFileThatDoesNotReadIsClearedAtStartAndOnApply
     ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
 
     {
-        auto owned = std::make_unique<TAForm1>();
-        TAForm1& window = *owned;
+        auto owned = std::make_unique<MainWindow>();
+        MainWindow& window = *owned;
         StartOptions o;
         o.dataFolder = dir.path();
         o.yazikPath = "/nonexistent/yazik.txt";

@@ -41,7 +41,7 @@ protected:
         records::SettingsEnv env;
         env.dataFolder = dir.path();
         ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
-        window = std::make_unique<TAForm1>();
+        window = std::make_unique<MainWindow>();
         window->passwordGuard = [this](app::Guarded) {
             ++passwords;
             return true;
@@ -59,7 +59,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TAForm1> window;
+    std::unique_ptr<MainWindow> window;
     int sounds = 0;
     int passwords = 0;
 };

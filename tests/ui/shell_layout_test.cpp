@@ -9,7 +9,7 @@
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "ui/shell/mainwindow.h"
-#include "ui/input/numpad.h"
+#include "ui/input/passwordpaddialog.h"
 #include "records/settings.h"
 
 #include <QAbstractSpinBox>
@@ -68,7 +68,7 @@ protected:
         records::SettingsEnv env;
         env.dataFolder = dir.path();
         ASSERT_TRUE(records::SaveSettings(stored, env, false, false));
-        window = std::make_unique<TAForm1>();
+        window = std::make_unique<MainWindow>();
         StartOptions o;
         o.dataFolder = dir.path();
         o.yazikPath = dir.filePath(QStringLiteral("none"));
@@ -83,7 +83,7 @@ protected:
 
     QTemporaryDir dir;
     records::Settings stored;
-    std::unique_ptr<TAForm1> window;
+    std::unique_ptr<MainWindow> window;
     QStringList boxes;
 };
 

@@ -42,7 +42,7 @@ TEST(ShellScreenshots, EachModeInRussianAndEnglish)
         ASSERT_TRUE(records::SaveSettings(s, env, false, false));
 
         ResetTextState();
-        TAForm1 w;
+        MainWindow w;
         StartOptions o;
         o.dataFolder = dir.path();
         o.yazikPath = dir.filePath(QStringLiteral("none"));

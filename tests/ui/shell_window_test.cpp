@@ -8,10 +8,14 @@
 #include "ui/gamewindow/videopanel.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
+#include "ui/shell/controlpanel.h"
 #include "ui/shell/mainwindow.h"
 #include "money/amounts.h"
-#include "ui/input/numpad.h"
+#include "ui/input/passwordpaddialog.h"
+#include "ui/input/pads.h"
 #include "ui/input/screenkeyboard.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
@@ -91,7 +95,7 @@ protected:
     {
         if (writeSettings)
             Store();
-        window = std::make_unique<TAForm1>();
+        window = std::make_unique<MainWindow>();
         window->passwordGuard = std::move(guard);
         window->actionMenu = [this] {
             ++menuCalls;
@@ -119,7 +123,7 @@ protected:
     QTemporaryDir dir;
     QString yazik = QStringLiteral("/nonexistent/yazik.txt");
     records::Settings stored;
-    std::unique_ptr<TAForm1> window;
+    std::unique_ptr<MainWindow> window;
     QList<ShownBox> boxes;
     QList<SystemSound> sounds;
     QMessageBox::StandardButton answer = QMessageBox::Ok;

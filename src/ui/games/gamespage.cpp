@@ -3,7 +3,7 @@
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/input/numpad.h"
+#include "ui/input/numericpaddialog.h"
 #include "records/settings.h"
 #include "ui/games/videolength.h"
 

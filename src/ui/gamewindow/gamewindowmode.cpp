@@ -2,6 +2,8 @@
 
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/videopanel.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
 #include "ui/games/videolength.h"
 #include "i18n/dialogs.h"

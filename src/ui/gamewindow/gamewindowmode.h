@@ -3,7 +3,7 @@
 // it (tile double click, F1..F12), their supervision and the idle media
 // around them.
 //
-// Entry points for the main window (TAForm1):
+// Entry points for the main window (MainWindow):
 //   GameWindowMode mode(station, window->Page(kPageGameWindow), timers);
 //   EnterGameWindow:   mode.Enter()            (after the page is shown;
 //                      grabs Delete and Ctrl+Space system-wide on X11)

@@ -15,53 +15,10 @@ class QMediaPlayer;
 
 namespace kirvo::ui {
 
-class GameTile;
-class VideoPanel;
+class EnlargedPreview;
+class IdleAdvert;
 
-// AForm15: one game's video with its captions, closing at the video's end,
-// with Esc or "Close"; a double click enlarges it to the main window.
-class EnlargedPreview : public QDialog {
-    Q_OBJECT
-public:
-    EnlargedPreview(app::Station& station, const records::AListIgri& game, QWidget* mainWindow);
-    GameTile* tile() const { return tile_; }
-    void Enlarge();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void FitToVideo(QSize native);
-    app::Station& st_;
-    QPointer<QWidget> main_;
-    GameTile* tile_;
-};
-
-// AForm16: full screen, borderless; closes when the mouse moves more than 50
-// pixels away, with Ctrl+A or a click.
-class IdleAdvert : public QDialog {
-    Q_OBJECT
-public:
-    IdleAdvert(app::Station& station, QWidget* parent);
-    // Plays a random advertising video; false (and the option switched off)
-    // when the folder has none.
-    bool PlayRandomAdvert();
-    VideoPanel* video() const { return video_; }
-    QPoint startPos() const { return start_; }
-    // The mouse check, also for tests (positions in screen pixels).
-    void CheckMouse(QPoint now);
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    app::Station& st_;
-    VideoPanel* video_ = nullptr;
-    QPoint start_;
-    QTimer mouseWatch_;
-};
-
+// The background music and the two idle windows of the game window.
 class IdleMedia : public QObject {
     Q_OBJECT
 public:

@@ -5,7 +5,8 @@
 #include "input/keyboard.h"
 #include "input/numpad.h"
 #include "money/amounts.h"
-#include "ui/input/numpad.h"
+#include "ui/input/passwordpaddialog.h"
+#include "ui/input/pads.h"
 #include "records/settings.h"
 
 #include <QCheckBox>

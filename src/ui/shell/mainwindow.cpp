@@ -1,5 +1,7 @@
 #include "ui/shell/mainwindow.h"
 
+#include "ui/shell/controlpanel.h"
+
 #include "app/gameslist.h"
 #include "report/reporttemplate.h"
 
@@ -8,8 +10,10 @@
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/gamewindowmode.h"
 #include "ui/gamewindow/videopanel.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
-#include "ui/input/numpad.h"
+#include "ui/input/pads.h"
 #include "ui/input/screenkeyboard.h"
 #include "i18n/texts.h"
 #include "ui/settings/settingspages.h"
@@ -54,8 +58,6 @@ namespace kirvo::ui {
 
 namespace {
 
-constexpr int kGroupBoxHeight = 113;
-constexpr int kPanelHeight = 98;
 
 // The looks the skin choice offers, by SkinIndex; their names are those of
 // the interface language (SkinName).
@@ -108,80 +110,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The control panel
 
-ControlPanel::ControlPanel(QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("PanelToolBar1"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 2, 4, 2);
-    v->setSpacing(0);
-    header_ = new QWidget(this);
-    auto* h = new QHBoxLayout(header_);
-    h->setContentsMargins(0, 0, 0, 0);
-    rollButton_ = new QToolButton(header_);
-    rollButton_->setObjectName(QStringLiteral("PanelToolBar1Roll"));
-    rollButton_->setAutoRaise(true);
-    rollButton_->setArrowType(Qt::UpArrow);
-    caption_ = new QLabel(QStringLiteral("Панель управления"), header_);
-    QFont f = caption_->font();
-    f.setBold(true);
-    caption_->setFont(f);
-    h->addWidget(rollButton_);
-    h->addWidget(caption_);
-    h->addStretch(1);
-    body_ = new QWidget(this);
-    v->addWidget(header_);
-    v->addWidget(body_, 1);
-    connect(rollButton_, &QToolButton::clicked, this, [this] { setRolledUp(!rolled_); });
-    setGroupBoxLook(false);
-}
-
-QString ControlPanel::title() const
-{
-    return caption_->text();
-}
-
-void ControlPanel::setTitle(const QString& t)
-{
-    caption_->setText(t);
-}
-
-void ControlPanel::setGroupBoxLook(bool on)
-{
-    groupBox_ = on;
-    if (!on)
-        rolled_ = false;
-    setFrameShape(on ? QFrame::Box : QFrame::StyledPanel);
-    setFrameShadow(on ? QFrame::Sunken : QFrame::Raised);
-    Relayout();
-}
-
-void ControlPanel::setRolledUp(bool on)
-{
-    // Only the group box look can be rolled up.
-    on = on && groupBox_;
-    const bool changed = on != rolled_;
-    rolled_ = on;
-    Relayout();
-    if (changed)
-        emit rolledUpChanged(rolled_);
-}
-
-void ControlPanel::Relayout()
-{
-    header_->setVisible(groupBox_);
-    rollButton_->setArrowType(rolled_ ? Qt::DownArrow : Qt::UpArrow);
-    body_->setVisible(!rolled_);
-    const int h = rolled_ ? header_->sizeHint().height() + 6 : (groupBox_ ? kGroupBoxHeight : kPanelHeight);
-    setFixedHeight(h);
-    update();
-}
-
-// ---------------------------------------------------------------------------
-
-TAForm1::TAForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , runtime_(station_)
     , dialogs_(this, &station_.Settings)
@@ -192,7 +122,7 @@ TAForm1::TAForm1(QWidget* parent)
     // Trouble with the record files (a damaged file read at start, a save
     // that failed) is told to the operator once, when an operator mode
     // opens; never over the visitors' screens.
-    connect(this, &TAForm1::workModeChanged, this, [this](int mode) {
+    connect(this, &MainWindow::workModeChanged, this, [this](int mode) {
         if (mode != app::kModeCashDesk && mode != app::kModeSettings)
             return;
         QTimer::singleShot(0, this, [this] {
@@ -260,7 +190,7 @@ TAForm1::TAForm1(QWidget* parent)
         gamesPage_->StoreColumnWidths(station_.Settings);
         return settingsPages_->ApplySettingsPage();
     };
-    connect(settingsPages_, &SettingsPages::applied, this, &TAForm1::PutAppliedIntoEffect);
+    connect(settingsPages_, &SettingsPages::applied, this, &MainWindow::PutAppliedIntoEffect);
     connect(settingsPages_, &SettingsPages::endProgramRequested, this, [this] {
         endRequested_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -293,18 +223,18 @@ TAForm1::TAForm1(QWidget* parent)
     home->setObjectName(QStringLiteral("ActionHome"));
     home->setShortcut(QKeySequence(Qt::Key_Home));
     home->setShortcutContext(Qt::WindowShortcut);
-    connect(home, &QAction::triggered, this, &TAForm1::HomeKey);
+    connect(home, &QAction::triggered, this, &MainWindow::HomeKey);
     addAction(home);
 
     // The hot keys of the game window; active only while registered.
     deleteKey_ = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     deleteKey_->setContext(Qt::ApplicationShortcut);
     deleteKey_->setEnabled(false);
-    connect(deleteKey_, &QShortcut::activated, this, &TAForm1::DeleteKey);
+    connect(deleteKey_, &QShortcut::activated, this, &MainWindow::DeleteKey);
     ctrlSpaceKey_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
     ctrlSpaceKey_->setContext(Qt::ApplicationShortcut);
     ctrlSpaceKey_->setEnabled(false);
-    connect(ctrlSpaceKey_, &QShortcut::activated, this, &TAForm1::CtrlSpaceKey);
+    connect(ctrlSpaceKey_, &QShortcut::activated, this, &MainWindow::CtrlSpaceKey);
 
     runtime_.applyControlPanelStyle = [this](const records::Settings&) { ApplyControlPanelStyle(); };
     runtime_.onEndProgram = [this] {
@@ -314,7 +244,7 @@ TAForm1::TAForm1(QWidget* parent)
     };
 }
 
-void TAForm1::BuildGameWindowMode()
+void MainWindow::BuildGameWindowMode()
 {
     gameMode_ = std::make_unique<GameWindowMode>(station_, Page(kPageGameWindow),
                                                  [this](const QString& name) { return Timer(name); });
@@ -346,39 +276,39 @@ void TAForm1::BuildGameWindowMode()
     };
 }
 
-void TAForm1::ComputeGameLayout()
+void MainWindow::ComputeGameLayout()
 {
     if (gameMode_)
         gameMode_->window().RelayoutGameWindow();
 }
 
-void TAForm1::RebuildTiles()
+void MainWindow::RebuildTiles()
 {
     gameMode_->window().BuildGameWindow();
 }
 
-void TAForm1::StopTileVideos()
+void MainWindow::StopTileVideos()
 {
     gameMode_->window().StopTileVideos();
 }
 
-void TAForm1::StopBackgroundMusic()
+void MainWindow::StopBackgroundMusic()
 {
     gameMode_->media().StopMusic();
 }
 
-void TAForm1::StartBackgroundMusic()
+void MainWindow::StartBackgroundMusic()
 {
     gameMode_->media().StartMusic();
 }
 
-void TAForm1::CloseRunningGame(bool shutDown)
+void MainWindow::CloseRunningGame(bool shutDown)
 {
     gameMode_->session().CloseRunningGame(shutDown);
 }
 
 // While a game runs the full-screen window lets the game cover it.
-void TAForm1::SetStayOnTop(bool on)
+void MainWindow::SetStayOnTop(bool on)
 {
     if (!fullScreen_)
         return;
@@ -386,7 +316,7 @@ void TAForm1::SetStayOnTop(bool on)
     show();
 }
 
-TAForm1::~TAForm1()
+MainWindow::~MainWindow()
 {
     // When the window is destroyed: the screen recorder is freed, the kiosk
     // lockdown is undone and the task bar is shown again.
@@ -397,12 +327,12 @@ TAForm1::~TAForm1()
     station_.dialogs = nullptr;
 }
 
-QWidget* TAForm1::Page(PageIndex i) const
+QWidget* MainWindow::Page(PageIndex i) const
 {
     return pages_->widget(int(i));
 }
 
-void TAForm1::BuildControlPanel()
+void MainWindow::BuildControlPanel()
 {
     auto* h = new QHBoxLayout(controlPanel_->body());
     h->setContentsMargins(0, 0, 0, 0);
@@ -443,20 +373,20 @@ void TAForm1::BuildControlPanel()
     QAction* save = toolBar2_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                          QStringLiteral(" Сохранить настройки и данные "));
     save->setObjectName(QStringLiteral("ToolButton_Save"));
-    connect(save, &QAction::triggered, this, &TAForm1::SaveButtonClick);
+    connect(save, &QAction::triggered, this, &MainWindow::SaveButtonClick);
 
     toolBar3_ = makeBar("ToolBarEx3");
     QAction* help = toolBar3_->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton),
                                          QStringLiteral(" Открыть инструкцию "));
     help->setObjectName(QStringLiteral("ToolButton_Help"));
-    connect(help, &QAction::triggered, this, &TAForm1::OpenHelp);
+    connect(help, &QAction::triggered, this, &MainWindow::OpenHelp);
     h->addStretch(1);
 
     connect(controlPanel_, &ControlPanel::rolledUpChanged, this,
             [this](bool rolled) { station_.Settings.ToolBarRolledUp = rolled ? 1 : 0; });
 }
 
-void TAForm1::BuildStatusBar()
+void MainWindow::BuildStatusBar()
 {
     QStatusBar* sb = statusBar();
     sb->setObjectName(QStringLiteral("StatusBar1"));
@@ -477,7 +407,7 @@ void TAForm1::BuildStatusBar()
     sb->addWidget(statusPanel3_, 1);
 }
 
-void TAForm1::BuildWelcomePage()
+void MainWindow::BuildWelcomePage()
 {
     QWidget* page = Page(kPageWelcome);
     page->setAutoFillBackground(true);
@@ -524,7 +454,7 @@ void TAForm1::BuildWelcomePage()
     texts->installEventFilter(this);
 }
 
-void TAForm1::BuildGameWindowPage()
+void MainWindow::BuildGameWindowPage()
 {
     QWidget* page = Page(kPageGameWindow);
     auto* v = new QVBoxLayout(page);
@@ -550,7 +480,7 @@ void TAForm1::BuildGameWindowPage()
     v->addWidget(itog);
 }
 
-void TAForm1::BuildCashDeskPage()
+void MainWindow::BuildCashDeskPage()
 {
     QWidget* page = Page(kPageCashDesk);
     auto* v = new QVBoxLayout(page);
@@ -579,7 +509,7 @@ void TAForm1::BuildCashDeskPage()
         connect(b, &QToolButton::clicked, this, [this] { station_.Settings.Print_N = printN_->isChecked() ? 1 : 0; });
 }
 
-void TAForm1::BuildSettingsLinkBar()
+void MainWindow::BuildSettingsLinkBar()
 {
     linkBarNastr_ = new QToolBar(Page(kPageSettings));
     linkBarNastr_->setObjectName(QStringLiteral("LinkBar_Nastr"));
@@ -587,7 +517,7 @@ void TAForm1::BuildSettingsLinkBar()
     linkBarNastr_->setFocusPolicy(Qt::StrongFocus);
     QAction* skin = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Выбор Скина"));
     skin->setObjectName(QStringLiteral("LinkBar_Nastr_Skin"));
-    connect(skin, &QAction::triggered, this, &TAForm1::ChooseSkin);
+    connect(skin, &QAction::triggered, this, &MainWindow::ChooseSkin);
     QAction* apply = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"));
     apply->setObjectName(QStringLiteral("LinkBar_Nastr_Apply"));
     connect(apply, &QAction::triggered, this, [this] {
@@ -597,7 +527,7 @@ void TAForm1::BuildSettingsLinkBar()
     static_cast<QVBoxLayout*>(Page(kPageSettings)->layout())->addWidget(linkBarNastr_);
 }
 
-QTimer* TAForm1::AddTimer(const char* name, int interval, bool running, bool singleShot)
+QTimer* MainWindow::AddTimer(const char* name, int interval, bool running, bool singleShot)
 {
     auto* t = new QTimer(this);
     t->setObjectName(QString::fromLatin1(name));
@@ -609,10 +539,10 @@ QTimer* TAForm1::AddTimer(const char* name, int interval, bool running, bool sin
     return t;
 }
 
-void TAForm1::BuildTimers()
+void MainWindow::BuildTimers()
 {
-    connect(AddTimer("Timer1", 1000, true), &QTimer::timeout, this, &TAForm1::ClockTick);
-    connect(AddTimer("Timer_ActivGlForm", 500, false, true), &QTimer::timeout, this, &TAForm1::ActivateWindowTick);
+    connect(AddTimer("Timer1", 1000, true), &QTimer::timeout, this, &MainWindow::ClockTick);
+    connect(AddTimer("Timer_ActivGlForm", 500, false, true), &QTimer::timeout, this, &MainWindow::ActivateWindowTick);
     AddTimer("Timer_AutVihRP", 60000, false);
     connect(AddTimer("Timer_VihodAdm", 300, false, true), &QTimer::timeout, this, [this] { OperatorLogin(false); });
     AddTimer("Timer_ViklPC", 10000, false);
@@ -630,7 +560,7 @@ void TAForm1::BuildTimers()
     AddTimer("Timer_ZapReklVideo", 30000, false);
 }
 
-QTimer* TAForm1::Timer(const QString& name) const
+QTimer* MainWindow::Timer(const QString& name) const
 {
     for (QTimer* t : timers_)
         if (t->objectName() == name)
@@ -641,7 +571,7 @@ QTimer* TAForm1::Timer(const QString& name) const
 // ---------------------------------------------------------------------------
 // Start-up
 
-bool TAForm1::Start(const StartOptions& options)
+bool MainWindow::Start(const StartOptions& options)
 {
     options_ = options;
     records::Settings& s = station_.Settings;
@@ -741,7 +671,7 @@ bool TAForm1::Start(const StartOptions& options)
     return true;
 }
 
-void TAForm1::ApplyLoadedSettings()
+void MainWindow::ApplyLoadedSettings()
 {
     records::Settings& s = station_.Settings;
     // The stored bounds of the window, kept on the screen.
@@ -802,7 +732,7 @@ void TAForm1::ApplyLoadedSettings()
         Timer(QStringLiteral("Timer_ZapReklVideo"))->setInterval(s.Spin_ZapReklVideoI * 1000);
 }
 
-void TAForm1::ReapplyStartLanguage()
+void MainWindow::ReapplyStartLanguage()
 {
     runtime_.ReapplyStartLanguage(&captions_, options_.yazikPath);
     FollowInterfaceLanguage();
@@ -810,7 +740,7 @@ void TAForm1::ReapplyStartLanguage()
     RefreshModeButtons();
 }
 
-void TAForm1::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!firstShown_ && started_) {
@@ -819,7 +749,7 @@ void TAForm1::showEvent(QShowEvent* e)
     }
 }
 
-void TAForm1::FirstShow()
+void MainWindow::FirstShow()
 {
     const records::Settings& s = station_.Settings;
     // The driver objects and the keyboard layout for text input.
@@ -843,13 +773,13 @@ void TAForm1::FirstShow()
         QTimer::singleShot(0, this, [this] { afterFirstShow(); });
 }
 
-void TAForm1::SendStartMail()
+void MainWindow::SendStartMail()
 {
     if (const std::optional<net::MailNotice> n = net::StartMail(station_.Settings))
         mailer_->SendMail(*n);
 }
 
-void TAForm1::ReportMailFailure(const QString& subject, const QString& reason)
+void MainWindow::ReportMailFailure(const QString& subject, const QString& reason)
 {
     const int mode = WorkMode();
     if (mode == app::kModeCashDesk || mode == app::kModeSettings)
@@ -858,7 +788,7 @@ void TAForm1::ReportMailFailure(const QString& subject, const QString& reason)
         records::LogAction(net::kMailFailedLogAction, 0, 0, net::MailFailureLogNote(subject, reason));
 }
 
-void TAForm1::ActivateWindowTick()
+void MainWindow::ActivateWindowTick()
 {
     Timer(QStringLiteral("Timer_ActivGlForm"))->stop();
     show();
@@ -867,7 +797,7 @@ void TAForm1::ActivateWindowTick()
     setFocus();
 }
 
-void TAForm1::ClockTick()
+void MainWindow::ClockTick()
 {
     ++tickCount_;
     UpdateStatusClock();
@@ -876,20 +806,20 @@ void TAForm1::ClockTick()
         PollCardReader();
 }
 
-void TAForm1::resizeEvent(QResizeEvent* e)
+void MainWindow::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     KeepWindowBounds();
     ComputeGameLayout();
 }
 
-void TAForm1::moveEvent(QMoveEvent* e)
+void MainWindow::moveEvent(QMoveEvent* e)
 {
     QMainWindow::moveEvent(e);
     KeepWindowBounds();
 }
 
-void TAForm1::KeepWindowBounds()
+void MainWindow::KeepWindowBounds()
 {
     // The normal window's place and size, as the operator leaves them; the
     // full-screen form is not the window's own.
@@ -898,7 +828,7 @@ void TAForm1::KeepWindowBounds()
     station_.Settings.MainWindowBounds = app::BoundsOf(geometry());
 }
 
-void TAForm1::StoreWindowBounds()
+void MainWindow::StoreWindowBounds()
 {
     if (!started_)
         return;
@@ -913,7 +843,7 @@ void TAForm1::StoreWindowBounds()
         station_.Settings.MainWindowBounds = app::BoundsOf(r);
 }
 
-bool TAForm1::eventFilter(QObject* watched, QEvent* e)
+bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::ToolTip && !station_.Settings.PokazHint) {
         // Hints of the tool bars and print buttons follow PokazHint.
@@ -933,7 +863,7 @@ bool TAForm1::eventFilter(QObject* watched, QEvent* e)
 // ---------------------------------------------------------------------------
 // Title, clock, control panel, hints, skin
 
-void TAForm1::UpdateTitle()
+void MainWindow::UpdateTitle()
 {
     const records::Settings& s = station_.Settings;
     // The window caption holds the title, and task bars show it from there.
@@ -943,12 +873,12 @@ void TAForm1::UpdateTitle()
     setWindowTitle(app::WindowCaption(s));
 }
 
-void TAForm1::UpdateStatusClock()
+void MainWindow::UpdateStatusClock()
 {
     statusPanel2_->setText(app::StatusClockText(kirvo::ServerNow()));
 }
 
-void TAForm1::ApplyControlPanelStyle()
+void MainWindow::ApplyControlPanelStyle()
 {
     const records::Settings& s = station_.Settings;
     controlPanel_->setGroupBoxLook(s.CheckBox_IsPanelUprvl != 0);
@@ -957,7 +887,7 @@ void TAForm1::ApplyControlPanelStyle()
     controlPanel_->update();
 }
 
-void TAForm1::ApplyHints()
+void MainWindow::ApplyHints()
 {
     QList<QObject*> hinted = {toolBar1_, toolBar2_, toolBar3_, printN_, printY_};
     for (const char* n : {"Podsc_Kass", "Ochist_Kass", "Ochist_Istor", "Zakrit_Kassa"})
@@ -976,7 +906,7 @@ void TAForm1::ApplyHints()
     }
 }
 
-void TAForm1::ApplySkin(int index)
+void MainWindow::ApplySkin(int index)
 {
     if (index < 0 || index >= kSkinCount)
         index = 0;
@@ -985,7 +915,7 @@ void TAForm1::ApplySkin(int index)
     QApplication::setPalette(PaletteOf(kSkins[index]));
 }
 
-void TAForm1::ChooseSkin()
+void MainWindow::ChooseSkin()
 {
     QStringList names;
     for (int i = 0; i < kSkinCount; ++i)
@@ -1010,7 +940,7 @@ void TAForm1::ChooseSkin()
     ApplySkin(station_.Settings.SkinIndex);
 }
 
-void TAForm1::OpenHelp()
+void MainWindow::OpenHelp()
 {
     QString path = QDir(station_.DataFolder).filePath(QString::fromLatin1(app::kHelpFileName));
     if (!QFileInfo::exists(path))
@@ -1023,7 +953,7 @@ void TAForm1::OpenHelp()
 // ---------------------------------------------------------------------------
 // Modes
 
-void TAForm1::SelectModeButton(int button)
+void MainWindow::SelectModeButton(int button)
 {
     const QList<QAction*> acts = toolBar1_->actions();
     for (int i = 0; i < acts.size(); ++i)
@@ -1039,7 +969,7 @@ void TAForm1::SelectModeButton(int button)
     gauge_->setVisible(button == 1);
 }
 
-void TAForm1::RefreshModeButtons()
+void MainWindow::RefreshModeButtons()
 {
     const records::Settings& s = station_.Settings;
     const QList<QAction*> acts = toolBar1_->actions();
@@ -1067,14 +997,14 @@ void TAForm1::RefreshModeButtons()
     }
 }
 
-void TAForm1::StopModeTimers()
+void MainWindow::StopModeTimers()
 {
     for (const char* n : {"Timer_AutVihRP", "TimerDS", "Timer_AutoLisIgr", "Timer_ZapReklVideo"})
         Timer(QString::fromLatin1(n))->stop();
     StopBackgroundMusic();
 }
 
-void TAForm1::RegisterHotKeys(bool on)
+void MainWindow::RegisterHotKeys(bool on)
 {
     hotKeys_ = on;
     // Also while a game has the keyboard.
@@ -1086,7 +1016,7 @@ void TAForm1::RegisterHotKeys(bool on)
         ctrlSpaceKey_->setEnabled(on);
 }
 
-void TAForm1::EnterGameWindow()
+void MainWindow::EnterGameWindow()
 {
     records::Settings& s = station_.Settings;
     UpdateTitle();
@@ -1128,7 +1058,7 @@ void TAForm1::EnterGameWindow()
     emit workModeChanged(WorkMode());
 }
 
-bool TAForm1::AskModePassword(app::Guarded which)
+bool MainWindow::AskModePassword(app::Guarded which)
 {
     if (passwordGuard)
         return passwordGuard(which);
@@ -1142,7 +1072,7 @@ bool TAForm1::AskModePassword(app::Guarded which)
     return access_->PassModeGuard(which);
 }
 
-bool TAForm1::EnterCashDesk(bool askPassword)
+bool MainWindow::EnterCashDesk(bool askPassword)
 {
     records::Settings& s = station_.Settings;
     if (askPassword && !AskModePassword(app::Guarded::CashDesk)) {
@@ -1170,7 +1100,7 @@ bool TAForm1::EnterCashDesk(bool askPassword)
     return true;
 }
 
-bool TAForm1::EnterSettings()
+bool MainWindow::EnterSettings()
 {
     records::Settings& s = station_.Settings;
     if (!AskModePassword(app::Guarded::Settings)) {
@@ -1197,7 +1127,7 @@ bool TAForm1::EnterSettings()
     return true;
 }
 
-bool TAForm1::ClientIsFullScreen() const
+bool MainWindow::ClientIsFullScreen() const
 {
     const QScreen* scr = screen();
     if (!scr)
@@ -1206,7 +1136,7 @@ bool TAForm1::ClientIsFullScreen() const
     return geometry().height() >= full.height() && geometry().width() >= full.width();
 }
 
-void TAForm1::EnterFullScreen()
+void MainWindow::EnterFullScreen()
 {
     statusBar()->hide();
     controlPanel_->hide();
@@ -1228,7 +1158,7 @@ void TAForm1::EnterFullScreen()
     setFocus();
 }
 
-void TAForm1::LeaveFullScreen()
+void MainWindow::LeaveFullScreen()
 {
     const bool wasVisible = isVisible();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -1247,7 +1177,7 @@ void TAForm1::LeaveFullScreen()
 // ---------------------------------------------------------------------------
 // Keys
 
-void TAForm1::CtrlSpaceKey()
+void MainWindow::CtrlSpaceKey()
 {
     switch (app::CtrlSpaceStep(station_.Settings, WorkMode(), fullScreen_ || ClientIsFullScreen())) {
     case app::FullScreenStep::Enter:
@@ -1261,20 +1191,20 @@ void TAForm1::CtrlSpaceKey()
     }
 }
 
-void TAForm1::DeleteKey()
+void MainWindow::DeleteKey()
 {
     if (WorkMode() == app::kModeGameWindow)
         CloseRunningGame(false);
 }
 
-int TAForm1::DefaultActionMenu()
+int MainWindow::DefaultActionMenu()
 {
     if (!options_.interactive)
         return 0;
     return access_->ActionMenu();
 }
 
-void TAForm1::HomeKey()
+void MainWindow::HomeKey()
 {
     if (!app::HomeKeyActive(WorkMode()))
         return;
@@ -1310,7 +1240,7 @@ void TAForm1::HomeKey()
 // ---------------------------------------------------------------------------
 // Saving and shut-down
 
-void TAForm1::SaveButtonClick()
+void MainWindow::SaveButtonClick()
 {
     if (pages_->currentIndex() == kPageSettings) {
         if (applySettingsPage)
@@ -1324,14 +1254,14 @@ void TAForm1::SaveButtonClick()
         ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
 }
 
-void TAForm1::StoreListLayouts()
+void MainWindow::StoreListLayouts()
 {
     if (gamesPage_)
         gamesPage_->StoreColumnWidths(station_.Settings);
     StoreWindowBounds();
 }
 
-void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)
+void MainWindow::PutAppliedIntoEffect(const app::ApplyResult& r)
 {
     records::Settings& s = station_.Settings;
     if (!r.applied)
@@ -1386,14 +1316,14 @@ void TAForm1::PutAppliedIntoEffect(const app::ApplyResult& r)
     BeepIfSound(s);
 }
 
-void TAForm1::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     // A request to close is always granted.
     ShutDown();
     e->accept();
 }
 
-void TAForm1::ShutDown()
+void MainWindow::ShutDown()
 {
     if (shutDown_ || !started_)
         return;
@@ -1425,13 +1355,13 @@ void TAForm1::ShutDown()
 // ---------------------------------------------------------------------------
 // Operator access and the kiosk lockdown
 
-void TAForm1::OperatorLogin(bool logOut)
+void MainWindow::OperatorLogin(bool logOut)
 {
     if (access_ && options_.interactive)
         access_->OperatorLogin(logOut);
 }
 
-void TAForm1::SwitchKioskLockdown(bool on)
+void MainWindow::SwitchKioskLockdown(bool on)
 {
     if (!access_)
         return;
@@ -1441,13 +1371,13 @@ void TAForm1::SwitchKioskLockdown(bool on)
         access_->Release();
 }
 
-void TAForm1::ShowTaskBar(bool show)
+void MainWindow::ShowTaskBar(bool show)
 {
     if (access_)
         access_->ShowTaskBar(show);
 }
 
-void TAForm1::UpdateAutostartShortcut()
+void MainWindow::UpdateAutostartShortcut()
 {
     // Only a station that runs for real touches the user's autostart folder.
     if (access_ && options_.interactive && started_)

@@ -34,6 +34,7 @@ class Mailer;
 
 namespace kirvo::ui {
 
+class ControlPanel;
 class GameWindowMode;
 
 class GamesPage;
@@ -42,37 +43,6 @@ class SettingsPages;
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
 
-// The control panel PanelToolBar1: a caption row that can roll the panel up,
-// and the tool bars below it.
-class ControlPanel : public QFrame {
-    Q_OBJECT
-    Q_PROPERTY(QString title READ title WRITE setTitle)
-public:
-    explicit ControlPanel(QWidget* parent = nullptr);
-    QString title() const;
-    void setTitle(const QString& t);
-    QWidget* body() const { return body_; }
-
-    // The "groupbox" look (caption shown, can be rolled up, 113 pixels) or
-    // the "panel" look (98 pixels, never rolled up).
-    void setGroupBoxLook(bool on);
-    bool groupBoxLook() const { return groupBox_; }
-    void setRolledUp(bool on);
-    bool rolledUp() const { return rolled_; }
-
-signals:
-    void rolledUpChanged(bool rolled);
-
-private:
-    void Relayout();
-    QWidget* header_;
-    QToolButton* rollButton_;
-    QLabel* caption_;
-    QWidget* body_;
-    bool groupBox_ = false;
-    bool rolled_ = false;
-};
-
 // What the start-up is given.
 struct StartOptions {
     QString dataFolder;
@@ -80,11 +50,12 @@ struct StartOptions {
     bool interactive = true;  // false: no password or menu dialogs (tests)
 };
 
-class TAForm1 : public QMainWindow {
+// The station's one main window; its object name is the form's, "TAForm1".
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TAForm1(QWidget* parent = nullptr);
-    ~TAForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QStackedWidget* PageControl1() const { return pages_; }
     QWidget* Page(PageIndex i) const;
