@@ -1,0 +1,272 @@
+#include "recorder/recorder.h"
+
+#include "records/actionlog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTimer>
+
+namespace kirvo::recorder {
+
+// One ffmpeg process and the file it writes; finishes itself once asked.
+class Recording : public QObject {
+    Q_OBJECT
+public:
+    Recording(const QString& file, int quitMs, int termMs, QObject* parent)
+        : QObject(parent)
+        , file_(file)
+        , quitMs_(quitMs)
+        , termMs_(termMs)
+    {
+        proc_.setStandardOutputFile(QProcess::nullDevice());
+        connect(&proc_, &QProcess::readyReadStandardError, this, [this] {
+            errors_ += proc_.readAllStandardError();
+            if (errors_.size() > 4096)
+                errors_ = errors_.right(4096);
+        });
+        connect(&proc_, &QProcess::finished, this, [this](int, QProcess::ExitStatus) { End(); });
+        connect(&proc_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                Report(EndedBy::NotStarted, proc_.errorString());
+        });
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, &Recording::Escalate);
+    }
+
+    ~Recording() override
+    {
+        // Never leaves a process behind.
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.kill();
+            proc_.waitForFinished(1000);
+        }
+    }
+
+    void Start(const Command& c) { proc_.start(c.program, c.args); }
+
+    // "q", then SIGTERM, then SIGKILL, each after its time-out.
+    void AskToStop()
+    {
+        if (stage_ != Stage::Recording)
+            return;
+        stage_ = Stage::Quit;
+        if (proc_.state() == QProcess::NotRunning)
+            return;
+        proc_.write("q");
+        timer_.start(quitMs_);
+    }
+
+    // Waits for the end in the steps above (the end of the program).
+    void FinishNow()
+    {
+        AskToStop();
+        if (proc_.state() != QProcess::NotRunning && !proc_.waitForFinished(quitMs_)) {
+            Escalate();
+            if (!proc_.waitForFinished(termMs_)) {
+                Escalate();
+                proc_.waitForFinished(2000);
+            }
+        }
+        End();
+    }
+
+    QString file() const { return file_; }
+    bool done() const { return reported_; }
+
+signals:
+    void ended(kirvo::recorder::EndedBy how, const QString& message);
+
+private:
+    enum class Stage { Recording, Quit, Terminate, Kill };
+
+    void Escalate()
+    {
+        if (proc_.state() == QProcess::NotRunning)
+            return;
+        if (stage_ == Stage::Quit) {
+            stage_ = Stage::Terminate;
+            proc_.terminate();
+            timer_.start(termMs_);
+        } else if (stage_ == Stage::Terminate) {
+            stage_ = Stage::Kill;
+            proc_.kill();
+        }
+    }
+
+    void End()
+    {
+        if (reported_ || proc_.state() != QProcess::NotRunning)
+            return;
+        timer_.stop();
+        errors_ += proc_.readAllStandardError();
+        const QString message = QString::fromLocal8Bit(errors_).trimmed();
+        switch (stage_) {
+        case Stage::Recording: Report(EndedBy::Exited, message.isEmpty() ? proc_.errorString() : message); break;
+        case Stage::Quit:
+            Report(EndedBy::Quit,
+                   proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0 ? QString() : message);
+            break;
+        case Stage::Terminate: Report(EndedBy::Terminated, QString()); break;
+        case Stage::Kill: Report(EndedBy::Killed, message); break;
+        }
+    }
+
+    void Report(EndedBy how, const QString& message)
+    {
+        if (reported_)
+            return;
+        reported_ = true;
+        timer_.stop();
+        emit ended(how, message);
+    }
+
+    QString file_;
+    int quitMs_;
+    int termMs_;
+    QProcess proc_;
+    QTimer timer_;
+    QByteArray errors_;
+    Stage stage_ = Stage::Recording;
+    bool reported_ = false;
+};
+
+qint64 FreeBytesAt(const QString& folder)
+{
+    QString f = folder;
+    // The nearest folder that exists tells the disk.
+    while (!f.isEmpty() && !QFileInfo::exists(f)) {
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
+    }
+    QStorageInfo s(f);
+    s.refresh();
+    return s.isValid() ? s.bytesAvailable() : -1;
+}
+
+ScreenRecorder::ScreenRecorder(RecorderHooks hooks, QObject* parent)
+    : QObject(parent)
+    , hooks_(std::move(hooks))
+{
+    diskTimer_ = new QTimer(this);
+    connect(diskTimer_, &QTimer::timeout, this, &ScreenRecorder::CheckDisk);
+}
+
+ScreenRecorder::~ScreenRecorder()
+{
+    FinishAll();
+}
+
+void ScreenRecorder::Configure(const RecordingSetup& setup)
+{
+    setup_ = setup;
+}
+
+QString ScreenRecorder::CurrentFile() const
+{
+    return current_ ? current_->file() : QString();
+}
+
+int ScreenRecorder::Finishing() const
+{
+    return int(finishing_.size());
+}
+
+void ScreenRecorder::Log(int action, const QString& note)
+{
+    if (hooks_.logAction)
+        hooks_.logAction(action, note);
+    else
+        records::LogAction(action, 0, 0, note);
+}
+
+bool ScreenRecorder::DiskFull(const QString& folder)
+{
+    const qint64 free = hooks_.freeBytes ? hooks_.freeBytes(folder) : FreeBytesAt(folder);
+    if (free < 0 || free > minFreeBytes)
+        return false;
+    lastError_ = QStringLiteral("Запись видео: на диске папки %1 свободно %2 МиБ или меньше")
+                     .arg(QDir::toNativeSeparators(folder))
+                     .arg(minFreeBytes / (1024 * 1024));
+    if (!diskFullLogged_) {
+        diskFullLogged_ = true;
+        Log(kLogRecordingDiskFull, lastError_);
+    }
+    return true;
+}
+
+bool ScreenRecorder::Start(const QString& file)
+{
+    Stop();
+    lastError_.clear();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        lastError_ = QStringLiteral("Запись видео: папка %1 не создаётся").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (DiskFull(folder))
+        return false;
+    const Command c = RecordCommand(setup_, file);
+    for (const QString& p : {c.program, setup_.ffmpeg})
+        if (QStandardPaths::findExecutable(p).isEmpty() && !QFileInfo(p).isExecutable()) {
+            lastError_ = QStringLiteral("Запись видео: программа %1 не найдена").arg(p);
+            return false;
+        }
+    diskFullLogged_ = false;
+    auto* r = new kirvo::recorder::Recording(file, quitTimeoutMs, terminateTimeoutMs, this);
+    connect(r, &kirvo::recorder::Recording::ended, this,
+            [this, r](EndedBy how, const QString& message) { Ended(r, how, message); });
+    current_ = r;
+    r->Start(c);
+    if (diskCheckMs > 0)
+        diskTimer_->start(diskCheckMs);
+    emit started(file);
+    return true;
+}
+
+void ScreenRecorder::Stop()
+{
+    diskTimer_->stop();
+    if (!current_)
+        return;
+    kirvo::recorder::Recording* r = current_;
+    current_ = nullptr;
+    finishing_.append(r);
+    r->AskToStop();
+}
+
+void ScreenRecorder::CheckDisk()
+{
+    if (current_ && DiskFull(QFileInfo(current_->file()).absolutePath()))
+        Stop();
+}
+
+void ScreenRecorder::Ended(kirvo::recorder::Recording* r, EndedBy how, const QString& message)
+{
+    if (r == current_) {
+        current_ = nullptr;
+        diskTimer_->stop();
+    }
+    finishing_.removeAll(r);
+    if (how == EndedBy::Exited || how == EndedBy::NotStarted)
+        lastError_ = QStringLiteral("Запись видео: ") + message;
+    const QString file = r->file();
+    r->deleteLater();
+    emit finished(file, how, message);
+}
+
+void ScreenRecorder::FinishAll()
+{
+    Stop();
+    const QList<kirvo::recorder::Recording*> all = finishing_;
+    for (kirvo::recorder::Recording* r : all)
+        r->FinishNow();
+}
+
+} // namespace kirvo::recorder
+
+#include "recorder.moc"
