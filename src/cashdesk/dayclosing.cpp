@@ -261,6 +261,26 @@ QString ClosingMailAddress(const records::Settings& s)
     return to;
 }
 
+void UseServerClosings(CashDeskHooks& hooks, db::DbLink& link)
+{
+    db::DbLink* l = &link;
+    hooks.ensureConnection = [l] { return l->EnsureConnection(); };
+    const auto answer = [](const db::DbResult<int>& r, QString* error) -> std::optional<int> {
+        if (!r.ok) {
+            if (error)
+                *error = r.error;
+            return std::nullopt;
+        }
+        return r.value;
+    };
+    hooks.serverClosingOn = [l, answer](int comp, int day, QString* error) {
+        return answer(l->FindClosingOn(comp, day), error);
+    };
+    hooks.serverClosingAfter = [l, answer](int comp, int day, QString* error) {
+        return answer(l->FindClosingAfter(comp, day), error);
+    };
+}
+
 // ---------------------------------------------------------------------------
 
 ClosingForm::Verdict ClosingForm::Confirm(int32_t day, const QString& name)

@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace kirvo::db {
+class DbLink;
+}
+
 namespace kirvo::cashdesk {
 
 // This station's number in the shared tables.
@@ -126,6 +130,10 @@ private:
     bool confirmed_ = false;
     Focus focus_ = Focus::None;
 };
+
+// The server-mode hooks of the closing through `link` (which must outlive
+// them): the connection check and the two bound ZAKDEN queries.
+void UseServerClosings(CashDeskHooks& hooks, db::DbLink& link);
 
 enum class ClosingMode { Interactive, SwitchOff };
 
