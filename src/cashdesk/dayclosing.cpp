@@ -51,6 +51,9 @@ bool InPeriod(double t, double start, bool startExclusive, double end)
 // A quantity as the reports keep it: shown and read back.
 double QuantityAsShown(double q)
 {
+    // A whole quantity is shown and read back exactly.
+    if (q == std::floor(q) && std::fabs(q) < 1e15)
+        return q;
     double out = 0;
     return money::TextToNumber(money::FormatQuantity(q), money::DecimalSeparator(), &out) ? out : q;
 }
