@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +80,12 @@ QString PeriodEnd(double t)
 ClosingSheet BuildClosingSheet(const records::AListZDen& z, const PeriodList& list, const QString& establishment,
                                bool staffInUse)
 {
+    return BuildClosingSheet(z, staffInUse ? StaffRowsOf(list) : DiagrRows(), GoodsRowsOf(list), establishment);
+}
+
+ClosingSheet BuildClosingSheet(const records::AListZDen& z, DiagrRows staff, DiagrRows goods,
+                               const QString& establishment)
+{
     using money::PriceText;
     SheetWriter w;
     const QString day = FormatDate(z.KasDen);
@@ -142,7 +150,7 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, const PeriodList& li
     w.merge(3);
 
     // Staff.
-    const DiagrRows staff = staffInUse ? ClosingStaffRows(list) : DiagrRows();
+    std::stable_sort(staff.begin(), staff.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.Stoim > b.Stoim; });
     if (!staff.empty()) {
         w.row += 2;
         w.put(0, GetTextN(373), 12, true, HAlign::Left);
@@ -162,7 +170,7 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, const PeriodList& li
     }
 
     // Goods.
-    const DiagrRows goods = ClosingGoodsRows(list);
+    std::stable_sort(goods.begin(), goods.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.KolTU > b.KolTU; });
     if (!goods.empty()) {
         w.row += 2;
         w.put(0, GetTextN(1161), 12, true, HAlign::Left);

@@ -4,6 +4,7 @@
 // the goods), saved as an .xlsx file in the closings folder under the
 // user's documents, and the same sheet as a report for the report printer.
 #include "cashdesk/periods.h"
+#include "cashdesk/reportdata.h"
 #include "report/report.h"
 
 #include <QString>
@@ -55,6 +56,11 @@ struct ClosingSheet {
 // is written only when the staff list is in use.
 ClosingSheet BuildClosingSheet(const records::AListZDen& closing, const PeriodList& list, const QString& establishment,
                                bool staffInUse);
+// The same from rows made elsewhere: staff rows (name, count, sum; sorted
+// here by the sum, largest first; empty without the staff list) and goods
+// rows (name, quantity, amount; sorted here by quantity, largest first).
+ClosingSheet BuildClosingSheet(const records::AListZDen& closing, DiagrRows staff, DiagrRows goods,
+                               const QString& establishment);
 
 // "<documents>/Закрытие кассы и Отчёты Kirvo 2.17".
 QString ClosingSheetFolder(const QString& documentsFolder);

@@ -358,7 +358,7 @@ DiagrRows CardHolderRows(const PeriodList& list, const QString& kod, int32_t hol
     return rows;
 }
 
-DiagrRows ClosingGoodsRows(const PeriodList& list)
+DiagrRows GoodsRowsOf(const PeriodList& list)
 {
     // A withdrawal or deposit is no good sold: it has its own rows in the
     // closing.
@@ -367,7 +367,7 @@ DiagrRows ClosingGoodsRows(const PeriodList& list)
     return rows;
 }
 
-DiagrRows ClosingStaffRows(const PeriodList& list)
+DiagrRows StaffRowsOf(const PeriodList& list)
 {
     DiagrRows rows;
     std::map<QString, size_t> byName;

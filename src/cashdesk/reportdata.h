@@ -91,10 +91,10 @@ DiagrRows CardHolderRows(const PeriodList& list, const QString& kod, int32_t hol
 // The day closing's goods: per game name the quantity and the discounted
 // amount, the largest quantity first. Withdrawals and deposits are left out
 // (the closing counts them apart).
-DiagrRows ClosingGoodsRows(const PeriodList& list);
+DiagrRows GoodsRowsOf(const PeriodList& list);
 // The day closing's staff: per staff name the number of orders and the sum
 // of their list prices, the largest sum first.
-DiagrRows ClosingStaffRows(const PeriodList& list);
+DiagrRows StaffRowsOf(const PeriodList& list);
 
 // The totals of the two order lists.
 struct OrderListTotals {

@@ -284,6 +284,13 @@ TEST_F(ClosingSheetTest, EdgeCasesOfTheSheet)
     out.Stoim = out.StoimItg = out.Nalich = -300;
     out.PLKIgri.push_back({0, "Изъятие денег из кассы", 0, 1, -300});
     EXPECT_EQ(BuildClosingSheet(Closing(), {out}, "X", true).lastRow, 16);
+
+    // Rows made elsewhere, in order of appearance: sorted for the sheet.
+    const ClosingSheet fromRows = BuildClosingSheet(Closing(), DiagrRows{{"Ivan", 1, 0, 100}, {"Olga", 2, 0, 1100}},
+                                                    DiagrRows{{"beta", 0, 2, 270}, {"Alpha", 0, 4, 700}}, "X");
+    EXPECT_EQ(S(fromRows.cell(20, 0)->text), "Olga");
+    EXPECT_EQ(S(fromRows.cell(25, 0)->text), "Alpha");
+    EXPECT_EQ(fromRows.lastRow, 26);
 }
 
 TEST_F(ClosingSheetTest, SavedInTheClosingsFolderAndReplacedWhole)

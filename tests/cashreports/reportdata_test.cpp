@@ -302,13 +302,13 @@ TEST_F(ReportRows, ClosingGoodsAndStaff)
 {
     const PeriodList list = List();
     // Withdrawals and deposits are no goods; the largest quantity first.
-    const DiagrRows goods = ClosingGoodsRows(list);
+    const DiagrRows goods = GoodsRowsOf(list);
     ASSERT_EQ(goods.size(), 3u);
     EXPECT_EQ(S(goods[0].Dat), "Alpha");
     EXPECT_EQ(goods[0].KolTU, 2);
     EXPECT_EQ(S(goods[1].Dat), "beta");
     EXPECT_EQ(goods[1].Stoim, 270);
-    EXPECT_EQ(S(Labels(ClosingStaffRows(list)).join("; ")), "Ivan|2|300.00; Olga|1|100.00");
+    EXPECT_EQ(S(Labels(StaffRowsOf(list)).join("; ")), "Ivan|2|300.00; Olga|1|100.00");
 }
 
 TEST_F(ReportRows, OrderListTotalsAndVariables)
