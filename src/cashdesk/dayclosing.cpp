@@ -442,7 +442,13 @@ ClosingResult DayClosing::CloseCashDay(ClosingMode mode)
         if (!saved) {
             // The closing stands; the operator learns that the numbering
             // will not restart.
-            const QString text = GetTextN(66) + QStringLiteral("\nPosl.k17: ") + why;
+            // The settings writer names the file with its path; the
+            // operator reads the file's name and the reason.
+            const QString file = QStringLiteral("Posl.k17: ");
+            const qsizetype at = why.lastIndexOf(file);
+            if (at >= 0)
+                why = why.mid(at + file.size());
+            const QString text = GetTextN(66) + QLatin1Char('\n') + file + why;
             desk_.Log(19, 0, 0, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             desk_.ShowMsg(text);
         }

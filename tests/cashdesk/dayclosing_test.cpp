@@ -5,6 +5,7 @@
 #include "cashdesktestutil.h"
 #include "fulldisk.h"
 #include "records/datetime.h"
+#include "records/recordfile.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -375,6 +376,33 @@ TEST_F(Closing, OrderNumberRestart)
             EXPECT_TRUE(s.Logged(19) && s.Logged(47));
         }
     }
+}
+
+TEST_F(Closing, SettingsFileThatCannotBeWrittenKeepsTheClosing)
+{
+    // The real settings writer; its write fails, the history's did not.
+    t.st.Settings.Check_NNomChetaZK = 1;
+    t.st.Settings.SpinEdit_NNomCheta = 57;
+    records::SettingsEnv env;
+    env.dataFolder = t.st.DataFolder;
+    ASSERT_TRUE(records::SaveSettings(t.st.Settings, env, false, false));
+    const QString posl = QDir(t.st.DataFolder).filePath("Posl.k17");
+    const QByteArray before = kirvo::test::ReadFile(posl);
+    t.hooks.saveSettings = [this, &env](QString* error) {
+        records::SetInjectedWriteErrorForTesting(ENOSPC);
+        const bool ok = records::SaveSettings(t.st.Settings, env, false, false, error);
+        records::SetInjectedWriteErrorForTesting(0);
+        return ok;
+    };
+    t.Sale(kNoon - 0.1, 10, 10, 10);
+    CashDesk desk(t.st, t.hooks);
+    DayClosing closing(desk);
+    ASSERT_TRUE(closing.CloseCashDay(ClosingMode::Interactive).closed());
+    EXPECT_EQ(t.Reread().ClosingList.size(), 1u);
+    EXPECT_EQ(kirvo::test::ReadFile(posl), before) << "the old settings file stays whole";
+    ASSERT_EQ(t.dialogs.messages().size(), 1);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("text 66\nPosl.k17: "));
+    EXPECT_EQ(t.dialogs.messages()[0].toStdString(), "text 66\nPosl.k17: No space left on device");
 }
 
 TEST_F(Closing, MailAndReportInBothModes)
