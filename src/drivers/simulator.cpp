@@ -199,6 +199,7 @@ public:
         if (!names_.methods.contains(method))
             throw DriverFailure(o_.kind + QStringLiteral(": no method ") + method);
         QStringList paper;
+        prompt_.clear();
         if (method == o_.failAt)
             Result(o_.failCode, o_.failDescription);
         else
@@ -424,7 +425,6 @@ private:
 
     void RunTerminal(const QString& m, QStringList& paper)
     {
-        prompt_.clear();
         if (m == QLatin1String("ShowProperties"))
             return;
         if (m == QLatin1String("PrepareOnLineAuthorization")) {
