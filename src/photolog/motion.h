@@ -17,6 +17,12 @@ qint64 CountChangedPixels(const QImage& a, const QImage& b);
 // reference the fast count is tested against.
 qint64 CountChangedPixelsPlain(const QImage& a, const QImage& b);
 
+// The ways of counting; CountChangedPixels takes the fastest the processor
+// has. A kernel the processor lacks counts −1.
+enum class CountKernel { Plain, Sse2, Avx, Avx2 };
+bool CountKernelAvailable(CountKernel kernel);
+qint64 CountChangedPixels(const QImage& a, const QImage& b, CountKernel kernel);
+
 // More changed pixels than the sensitivity.
 inline bool IsMotion(qint64 changed, int sensitivity)
 {

@@ -58,6 +58,9 @@ TEST(MotionRule, PixelCountsOnlyWhenAllThreeComponentsDifferByMoreThan20)
             EXPECT_EQ(CountChangedPixels(a, b), expected) << c.what << ", width " << w;
             EXPECT_EQ(CountChangedPixels(b, a), expected) << c.what << ", reversed, width " << w;
             EXPECT_EQ(CountChangedPixelsPlain(a, b), expected) << c.what << ", plain, width " << w;
+            for (CountKernel k : {CountKernel::Sse2, CountKernel::Avx, CountKernel::Avx2})
+                if (CountKernelAvailable(k))
+                    EXPECT_EQ(CountChangedPixels(a, b, k), expected) << c.what << ", kernel " << int(k) << ", width " << w;
         }
     }
 }
@@ -91,8 +94,10 @@ TEST(MotionRule, MotionOnlyAboveTheSensitivity)
     }
 }
 
-TEST(MotionRule, FastCountAgreesWithThePlainOneOnRandomFrames)
+TEST(MotionRule, EveryCountAgreesWithThePlainOneOnRandomFrames)
 {
+    // On these machines the vector kernels are there; each is checked.
+    EXPECT_TRUE(CountKernelAvailable(CountKernel::Sse2));
     QRandomGenerator rng(20261213);
     for (int round = 0; round < 20; ++round) {
         const int w = 1 + int(rng.bounded(700));
@@ -107,7 +112,11 @@ TEST(MotionRule, FastCountAgreesWithThePlainOneOnRandomFrames)
                 auto near = [&](int v) { return std::clamp(v + int(rng.bounded(50)) - 25, 0, 255); };
                 b.setPixel(x, y, qRgb(near(qRed(p)), near(qGreen(p)), near(qBlue(p))));
             }
-        EXPECT_EQ(CountChangedPixels(a, b), CountChangedPixelsPlain(a, b)) << w << "x" << h;
+        const qint64 plain = CountChangedPixelsPlain(a, b);
+        EXPECT_EQ(CountChangedPixels(a, b), plain) << w << "x" << h;
+        for (CountKernel k : {CountKernel::Sse2, CountKernel::Avx, CountKernel::Avx2})
+            if (CountKernelAvailable(k))
+                EXPECT_EQ(CountChangedPixels(a, b, k), plain) << "kernel " << int(k) << ", " << w << "x" << h;
     }
 }
 
