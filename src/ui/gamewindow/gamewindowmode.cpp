@@ -6,6 +6,7 @@
 #include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
 #include "ui/games/videolength.h"
+#include "ui/payment/paymentdesk.h"
 #include "i18n/dialogs.h"
 #include "records/datetime.h"
 
@@ -82,6 +83,8 @@ GameWindowMode::GameWindowMode(app::Station& station, QWidget* page, TimerLookup
     window_->idleTimerOn = restartIdle;
     window_->tileClicked = [this](int slot) { PokazVideoIgri(slot); };
     window_->tileDoubleClicked = [this](int slot) { ZapuskIgri(slot); };
+    // The price choice and the payment before or after the game.
+    payment_ = std::make_unique<PaymentDesk>(station, *session_, page->window());
 
     hotKeys_ = std::make_unique<platform::GameHotKeys>();
     connect(hotKeys_.get(), &platform::GameHotKeys::deletePressed, this, [this] {

@@ -28,6 +28,7 @@
 namespace kirvo::ui {
 
 class IdleMedia;
+class PaymentDesk;
 
 // Timers of the main window that the game window mode drives (looked up by
 // name); null ones are made here.
@@ -51,6 +52,8 @@ public:
     GameWindow& window() { return *window_; }
     kiosk::GameSession& session() { return *session_; }
     IdleMedia& media() { return *media_; }
+    // The payment before or after the game, its dialogs and receipts.
+    PaymentDesk& payment() { return *payment_; }
     QTimer* timer(const char* name) const;
 
     // Slot double click (ZapuskIgri) and click (PokazVideoIgri).
@@ -65,8 +68,8 @@ public:
     // Ctrl+Space pressed while another program has the keyboard.
     std::function<void()> ctrlSpace;
     platform::GameHotKeys& hotKeys() { return *hotKeys_; }
-    // The payment routine, the price choice, the game-start password, mail
-    // and recorder are hooks of the session: session().hooks().pay = ...
+    // The game-start password, mail and recorder are hooks of the session;
+    // the payment and the price choice are connected by payment().
 
 private:
     app::Station& st_;
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<IdleMedia> media_;
     QTimer* idleTimer_ = nullptr;
     std::unique_ptr<platform::GameHotKeys> hotKeys_;
+    // Destroyed first: it disconnects itself from the session.
+    std::unique_ptr<PaymentDesk> payment_;
 };
 
 } // namespace kirvo::ui

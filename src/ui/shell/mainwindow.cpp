@@ -7,8 +7,13 @@
 
 #include "app/settingsapply.h"
 #include "ui/games/gamespage.h"
+#include "ui/cards/carddialog.h"
+#include "ui/cards/cardtab.h"
+#include "ui/cards/hiddencardfield.h"
+#include "cards/resets.h"
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/gamewindowmode.h"
+#include "ui/payment/paymentdesk.h"
 #include "ui/gamewindow/videopanel.h"
 #include "ui/gamewindow/enlargedpreview.h"
 #include "ui/gamewindow/idleadvert.h"
@@ -178,9 +183,11 @@ MainWindow::MainWindow(QWidget* parent)
     // them by name.
     settingsPages_ = new SettingsPages(settingsTabs_, station_, this);
     gamesPage_ = new GamesPage(settingsTabs_->findChild<QWidget*>(QStringLiteral("TabSheet_Igri")), station_);
+    cardTab_ = new CardTab(settingsTabs_, station_, dialogs_, this);
     fillSettingsPage = [this] {
         settingsPages_->FillSettingsPage();
         gamesPage_->FillSettingsPage();
+        cardTab_->Refresh();
         if (auto* games = gamesPage_->findChild<QTreeWidget*>(QStringLiteral("ListView_Igri")))
             FitColumnsToCaptions(games->header());
         if (access_)
@@ -191,6 +198,8 @@ MainWindow::MainWindow(QWidget* parent)
         return settingsPages_->ApplySettingsPage();
     };
     connect(settingsPages_, &SettingsPages::applied, this, &MainWindow::PutAppliedIntoEffect);
+    connect(settingsPages_, &SettingsPages::settingsChanged, this, &MainWindow::SaveChangedSettings);
+    connect(cardTab_, &CardTab::changed, this, &MainWindow::SaveChangedSettings);
     connect(settingsPages_, &SettingsPages::endProgramRequested, this, [this] {
         endRequested_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -209,6 +218,12 @@ MainWindow::MainWindow(QWidget* parent)
     access_ = new WindowAccess(this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
                                [this] { return inputLayout_; }, this, [this](int l) { inputLayout_ = l; });
     access_->Access().resetTitle = [this] { UpdateTitle(); };
+    access_->Prompts().SetStaffCard([this] { return AskStaffCard(this, station_); });
+    if (access_->Staff())
+        connect(access_->Staff(), &StaffPage::changed, this, &MainWindow::SaveChangedSettings);
+    hiddenCard_ = new HiddenCardField(this, station_.Settings, [this] {
+        return WorkMode() == app::kModeGameWindow || WorkMode() == app::kModeWelcome;
+    });
     connect(Timer(QStringLiteral("Timer_ViklPC")), &QTimer::timeout, this, [this] {
         access_->SwitchOffTick(Timer(QStringLiteral("Timer_ViklPC")), [this] { CloseRunningGame(false); });
     });
@@ -591,6 +606,9 @@ bool MainWindow::Start(const StartOptions& options)
     mailer_->trustStore = net::TrustStorePath(station_.DataFolder, station_.Config.TlsTrustStore);
     mailer_->failed = [this](const QString& subject, const QString& reason) { ReportMailFailure(subject, reason); };
     gameMode_->session().hooks().sendMail = [this](const QString& subject, const QString& body, const QString& to) {
+        mailer_->SendMail(subject, body, to);
+    };
+    gameMode_->payment().sendMail = [this](const QString& subject, const QString& body, const QString& to) {
         mailer_->SendMail(subject, body, to);
     };
     settingsPages_->sendTestMail = [this](const records::Settings& values, const net::MailNotice& n,
@@ -1382,6 +1400,50 @@ void MainWindow::UpdateAutostartShortcut()
     // Only a station that runs for real touches the user's autostart folder.
     if (access_ && options_.interactive && started_)
         access_->UpdateAutostart();
+}
+
+// ---------------------------------------------------------------------------
+// Discount cards: the reader, the automatic reset, saving a changed list
+
+void MainWindow::SaveChangedSettings()
+{
+    // A changed register or list reaches the disk at once, not only at
+    // shut-down; the file is written whole or not at all.
+    if (!started_ || shutDown_)
+        return;
+    QString error;
+    StoreListLayouts();
+    if (!runtime_.Save(false, false, &error))
+        ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+}
+
+void MainWindow::ResetDiscountCounters()
+{
+    std::unique_ptr<cards::CardDatabase> db;
+    cards::ResetEnv env;
+    if (station_.Settings.DbMode == db::kDbServer && station_.Db) {
+        db = std::make_unique<cards::LinkCardDatabase>(*station_.Db);
+        env.db = db.get();
+    }
+    if (cards::RunAutomaticReset(station_.Settings, env).done)
+        SaveChangedSettings();
+}
+
+void MainWindow::LoadCardReaderLibrary()
+{
+    cardTab_->LoadReader(cards::ReaderLibraryPath(station_.Config.CardReaderLibrary, station_.DataFolder));
+}
+
+void MainWindow::UnloadCardReaderLibrary()
+{
+    cardTab_->UnloadReader();
+}
+
+void MainWindow::PollCardReader()
+{
+    const QWidget* tab = settingsTabs_->currentWidget();
+    const bool onCardTab = WorkMode() == app::kModeSettings && tab && tab->objectName() == u"TabSheet_NDK";
+    cardTab_->PollReader(tickCount_, onCardTab, hiddenCard_->Field());
 }
 
 } // namespace kirvo::ui
