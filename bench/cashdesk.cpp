@@ -60,7 +60,9 @@ struct Station {
         hooks.dialogs = &dialogs;
         hooks.now = [] { return kStart + 0.95; };
         hooks.logAction = [](int, int, int, const QString&, const QString&) {};
-        hooks.closingDialog = [](ClosingForm& f) { return f.Confirm(f.proposedDay(), QStringLiteral("Anna")) == ClosingForm::Verdict::Confirmed; };
+        hooks.closingDialog = [](ClosingForm& f) {
+            return f.Confirm(f.proposedDay(), QStringLiteral("Anna")) == ClosingForm::Verdict::Confirmed;
+        };
         hooks.writeSpreadsheet = [](const ClosingReport& r) -> std::optional<QString> {
             benchmark::DoNotOptimize(r.games.size());
             return QString();
@@ -112,8 +114,8 @@ void BM_Withdrawal(benchmark::State& state)
         CashDesk desk(s.st, s.hooks);
         QString error;
         const int32_t before = s.st.Settings.SpinEdit_NomCheta;
-        if (!desk.BookCashOperation(MakeCashOperation(CashOperation::Withdrawal, 1, QString(), kStart + 0.95, 1), before,
-                                    &error))
+        if (!desk.BookCashOperation(MakeCashOperation(CashOperation::Withdrawal, 1, QString(), kStart + 0.95, 1),
+                                    before, &error))
             state.SkipWithError("withdrawal not saved");
     }
 }

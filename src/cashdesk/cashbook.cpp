@@ -27,8 +27,7 @@ constexpr int kLogDeposit = 92;
 constexpr int kLogSaving = 19;
 constexpr int kTableCashOperation = 15;
 
-template <typename F>
-void Ignoring(F&& f)
+template <typename F> void Ignoring(F&& f)
 {
     try {
         f();
@@ -107,7 +106,9 @@ records::HistoryOptions HistoryOptionsOf(const records::Settings& s)
 
 // ---------------------------------------------------------------------------
 
-CashDesk::CashDesk(app::Station& station, CashDeskHooks hooks) : st_(station), hooks_(std::move(hooks))
+CashDesk::CashDesk(app::Station& station, CashDeskHooks hooks)
+    : st_(station)
+    , hooks_(std::move(hooks))
 {
     if (!hooks_.dialogs)
         hooks_.dialogs = station.dialogs;
@@ -180,8 +181,8 @@ bool CashDesk::SaveHistoryNow(QString* error)
 void CashDesk::TellSaveFailed(const QString& reason)
 {
     // "Ошибка сохранения данных. Данные не сохранены."
-    const QString text =
-        GetTextN(66) + QLatin1Char('\n') + QString::fromLatin1(records::kHistoryFileName) + QStringLiteral(": ") + reason;
+    const QString text = GetTextN(66) + QLatin1Char('\n') + QString::fromLatin1(records::kHistoryFileName)
+        + QStringLiteral(": ") + reason;
     Log(kLogSaving, 0, 0, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     ShowMsg(text);
 }
@@ -191,11 +192,11 @@ QString CashDesk::CountText() const
     const records::Settings& s = st_.Settings;
     // "Касса составляет"
     QString t = kBlanks15 + GetTextN(124) + QLatin1Char(' ') + FormatMoney(st_.History.KassaSumma) + QLatin1Char(' ')
-                + s.Edit_Dob_DES + kBlanks15;
+        + s.Edit_Dob_DES + kBlanks15;
     if (s.CheckBox_IspSposOpl) {
         // "Наличные"
-        t += QStringLiteral("\r\r") + kBlanks15 + GetTextN(855) + QLatin1Char(' ') + FormatMoney(st_.History.KassaNalich)
-             + QLatin1Char(' ') + s.Edit_Dob_DES + kBlanks15;
+        t += QStringLiteral("\r\r") + kBlanks15 + GetTextN(855) + QLatin1Char(' ')
+            + FormatMoney(st_.History.KassaNalich) + QLatin1Char(' ') + s.Edit_Dob_DES + kBlanks15;
     }
     return t;
 }

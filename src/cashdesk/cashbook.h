@@ -32,9 +32,15 @@ inline constexpr int32_t kWithdrawalAdm = -2;
 inline constexpr int32_t kDepositAdm = -5;
 
 // A sale (ID_Adm >= -1) or a cash operation (below -1).
-inline bool IsCashOperation(const records::AListOplIIgri& r) { return r.ID_Adm < -1; }
+inline bool IsCashOperation(const records::AListOplIIgri& r)
+{
+    return r.ID_Adm < -1;
+}
 // A cash operation that put money in (its cash part is above 0).
-inline bool IsDeposit(const records::AListOplIIgri& r) { return IsCashOperation(r) && r.Nalich > 0; }
+inline bool IsDeposit(const records::AListOplIIgri& r)
+{
+    return IsCashOperation(r) && r.Nalich > 0;
+}
 
 enum class CashOperation { Withdrawal, Deposit };
 
@@ -61,10 +67,10 @@ records::HistoryOptions HistoryOptionsOf(const records::Settings& s);
 // report their own errors; an exception thrown here is caught and changes
 // nothing that was booked.
 struct FiscalHooks {
-    std::function<void()> FiscalXReport;        // report without clearing
-    std::function<void()> FiscalZReport;        // closes the fiscal day
-    std::function<void(double)> FiscalCashIn;   // deposit of the amount
-    std::function<void(double)> FiscalCashOut;  // withdrawal of the amount
+    std::function<void()> FiscalXReport;       // report without clearing
+    std::function<void()> FiscalZReport;       // closes the fiscal day
+    std::function<void(double)> FiscalCashIn;  // deposit of the amount
+    std::function<void(double)> FiscalCashOut; // withdrawal of the amount
     // The paper receipt of a record (without the registrar).
     std::function<void(const records::AListOplIIgri&)> printReceipt;
 };
@@ -131,7 +137,7 @@ struct CashDeskHooks {
 // The result of an operation that books or records money.
 struct BookingResult {
     bool booked = false;
-    QString error;  // why it was not saved (already shown), empty otherwise
+    QString error; // why it was not saved (already shown), empty otherwise
 };
 
 class CashDesk {

@@ -26,8 +26,7 @@ constexpr int kLogMailNoConnection = 46;
 constexpr int kLogClosing = 47;
 constexpr int kTableClosing = 11;
 
-template <typename F>
-void Ignoring(F&& f)
+template <typename F> void Ignoring(F&& f)
 {
     try {
         f();
@@ -89,13 +88,14 @@ std::vector<const records::AListOplIIgri*> PeriodOrders(const records::History& 
     for (const auto& r : history.OrderHistory)
         if (InPeriod(r->DT_Opl, start, startExclusive, end))
             out.push_back(r.get());
-    std::stable_sort(out.begin(), out.end(),
-                     [](const records::AListOplIIgri* a, const records::AListOplIIgri* b) { return a->DT_Opl < b->DT_Opl; });
+    std::stable_sort(out.begin(), out.end(), [](const records::AListOplIIgri* a, const records::AListOplIIgri* b) {
+        return a->DT_Opl < b->DT_Opl;
+    });
     return out;
 }
 
-records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& orders, int32_t kasDen,
-                              double start, double end, const QString& closedBy)
+records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& orders, int32_t kasDen, double start,
+                              double end, const QString& closedBy)
 {
     records::AListZDen z;
     z.ID = 0;
@@ -158,8 +158,8 @@ std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::A
     for (const records::AListOplIIgri* r : orders) {
         if (r->Naim_Adm.isEmpty())
             continue;
-        auto it = std::find_if(rows.begin(), rows.end(),
-                               [r](const ClosingStaffRow& s) { return s.Naim == r->Naim_Adm; });
+        auto it
+            = std::find_if(rows.begin(), rows.end(), [r](const ClosingStaffRow& s) { return s.Naim == r->Naim_Adm; });
         if (it == rows.end()) {
             rows.push_back({r->Naim_Adm, 0, 0, 0});
             it = rows.end() - 1;
@@ -172,8 +172,8 @@ std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::A
     return rows;
 }
 
-ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing,
-                                bool startExclusive, bool staffInUse, int dbMode)
+ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing, bool startExclusive,
+                                bool staffInUse, int dbMode)
 {
     ClosingReport rep;
     rep.closing = closing;
@@ -225,21 +225,20 @@ QString ClosingMailSubject(int32_t kasDen)
 
 QString ClosingSummaryBody(const records::AListZDen& z)
 {
-    const auto line = [](int text, double v) {
-        return GetTextN(text) + QStringLiteral(" - ") + FormatMoney(v) + CurrencySuffix();
-    };
+    const auto line
+        = [](int text, double v) { return GetTextN(text) + QStringLiteral(" - ") + FormatMoney(v) + CurrencySuffix(); };
     const QStringList lines = {
-        line(132, z.Summa),      // "Оплачено"
-        line(505, z.SummSkid),   // "Скидки на чек"
-        line(506, z.SummObsl),   // "Наценки на чек"
-        line(1063, z.VnesenDn),  // "Внесение денег в кассу"
-        line(1027, z.IzyatDn),   // "Изъятие денег из кассы"
+        line(132, z.Summa),     // "Оплачено"
+        line(505, z.SummSkid),  // "Скидки на чек"
+        line(506, z.SummObsl),  // "Наценки на чек"
+        line(1063, z.VnesenDn), // "Внесение денег в кассу"
+        line(1027, z.IzyatDn),  // "Изъятие денег из кассы"
         QString(),
-        line(1269, z.SummaZkr),  // "В кассе"
-        line(855, z.Nalich),     // "Наличные"
-        line(856, z.SummaZkr - z.Nalich),  // "Безналичные"
-        line(1083, z.Avans),     // "Аванс / Бонус"
-        GetTextN(500) + z.Zakril,  // "Закрыл кассу:"
+        line(1269, z.SummaZkr),           // "В кассе"
+        line(855, z.Nalich),              // "Наличные"
+        line(856, z.SummaZkr - z.Nalich), // "Безналичные"
+        line(1083, z.Avans),              // "Аванс / Бонус"
+        GetTextN(500) + z.Zakril,         // "Закрыл кассу:"
     };
     return lines.join(QStringLiteral(" <br>"));
 }
@@ -248,7 +247,7 @@ QString ClosingSpreadsheetMailBody(const records::AListZDen& z)
 {
     const QString br = QStringLiteral(" <br>");
     return ClosingMailSubject(z.KasDen) + br + br + GetTextN(500) + QLatin1Char(' ') + z.Zakril + br + br
-           + FormatMoney(z.SummaZkr) + CurrencySuffix();
+        + FormatMoney(z.SummaZkr) + CurrencySuffix();
 }
 
 QString ClosingMailAddress(const records::Settings& s)
@@ -276,12 +275,10 @@ void UseServerClosings(CashDeskHooks& hooks, db::DbLink& link)
         }
         return r.value;
     };
-    hooks.serverClosingOn = [l, answer](int comp, int day, QString* error) {
-        return answer(l->FindClosingOn(comp, day), error);
-    };
-    hooks.serverClosingAfter = [l, answer](int comp, int day, QString* error) {
-        return answer(l->FindClosingAfter(comp, day), error);
-    };
+    hooks.serverClosingOn
+        = [l, answer](int comp, int day, QString* error) { return answer(l->FindClosingOn(comp, day), error); };
+    hooks.serverClosingAfter
+        = [l, answer](int comp, int day, QString* error) { return answer(l->FindClosingAfter(comp, day), error); };
 }
 
 // ---------------------------------------------------------------------------
@@ -393,9 +390,9 @@ ClosingResult DayClosing::CloseCashDay(ClosingMode mode)
         return res;
     }
 
-    const std::vector<const records::AListOplIIgri*> orders =
-        s.DbMode == db::kDbServer ? std::vector<const records::AListOplIIgri*>{}
-                                  : PeriodOrders(h, p.start, p.startExclusive, now);
+    const std::vector<const records::AListOplIIgri*> orders = s.DbMode == db::kDbServer
+        ? std::vector<const records::AListOplIIgri*>{}
+        : PeriodOrders(h, p.start, p.startExclusive, now);
     const records::AListZDen z = SumClosing(orders, form.day(), p.start, now, form.name());
 
     // The closing and the totals that follow it go to disk in one write.
@@ -528,8 +525,8 @@ std::optional<ClosingReport> DayClosing::ShowOldClosing(int32_t day)
                 continue;
             // A closing that followed another starts just after it.
             const bool exclusive = i > 0 && h.ClosingList[i - 1]->VremZkr == z.VremNach;
-            ClosingReport rep =
-                MakeClosingReport(h, z, exclusive, app::IdentificationInUse(st.Settings), st.Settings.DbMode);
+            ClosingReport rep
+                = MakeClosingReport(h, z, exclusive, app::IdentificationInUse(st.Settings), st.Settings.DbMode);
             rep.copy = true;
             if (st.Settings.RadioBox_ZK == 1) {
                 if (hk.showClosingReport)

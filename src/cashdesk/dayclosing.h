@@ -34,9 +34,9 @@ inline constexpr int kStationNumber = 0;
 // closing's moment (a record paid at that very moment belongs to the
 // closed day), as the totals at start count only later records.
 struct ClosingProposal {
-    double start = 0;             // S
-    bool startExclusive = false;  // records at exactly `start` are not in the period
-    int32_t day = 0;              // D
+    double start = 0;            // S
+    bool startExclusive = false; // records at exactly `start` are not in the period
+    int32_t day = 0;             // D
 };
 ClosingProposal ProposeClosing(const records::History& history, int dbMode, double now);
 
@@ -47,15 +47,15 @@ std::vector<const records::AListOplIIgri*> PeriodOrders(const records::History& 
 
 // The sums of a closing over `orders`; ID 0, KasDen, VremNach, VremZkr and
 // Zakril as given. Every sum rounded after each addition.
-records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& orders, int32_t kasDen,
-                              double start, double end, const QString& closedBy);
+records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& orders, int32_t kasDen, double start,
+                              double end, const QString& closedBy);
 
 // One row of the games band: a game with its quantity and its amount
 // after the discount.
 struct ClosingGameRow {
-    QString Dat;       // game name
-    double KolTU = 0;  // quantity
-    double Stoim = 0;  // amount
+    QString Dat;      // game name
+    double KolTU = 0; // quantity
+    double Stoim = 0; // amount
 };
 // Gathered by exact name, largest quantity first (equal ones in order of
 // appearance).
@@ -63,10 +63,10 @@ std::vector<ClosingGameRow> ClosingGameRows(const std::vector<const records::ALi
 
 // One row of the staff band.
 struct ClosingStaffRow {
-    QString Naim;      // staff member's name
-    int Kol = 0;       // records
-    int Klient = 0;    // of them sales (guests)
-    double Cena = 0;   // sum of their list prices
+    QString Naim;    // staff member's name
+    int Kol = 0;     // records
+    int Klient = 0;  // of them sales (guests)
+    double Cena = 0; // sum of their list prices
 };
 // The records that carry a staff name, gathered by that exact name in
 // order of appearance.
@@ -75,13 +75,13 @@ std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::A
 // What the closing report, the spreadsheet and the mail are made from.
 struct ClosingReport {
     records::AListZDen closing;
-    std::vector<const records::AListOplIIgri*> orders;  // the period list
+    std::vector<const records::AListOplIIgri*> orders; // the period list
     std::vector<ClosingGameRow> games;
-    std::vector<ClosingStaffRow> staff;  // empty unless staff identification is in use
-    bool copy = false;                   // an old closing shown again
+    std::vector<ClosingStaffRow> staff; // empty unless staff identification is in use
+    bool copy = false;                  // an old closing shown again
 };
-ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing,
-                                bool startExclusive, bool staffInUse, int dbMode);
+ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing, bool startExclusive,
+                                bool staffInUse, int dbMode);
 
 // The report engine's variables of the closing report (name, value as
 // text; quoting is the report's business).
@@ -101,14 +101,19 @@ QString ClosingMailAddress(const records::Settings& s);
 // cash day, checked against the recorded closings when confirmed.
 class ClosingForm {
 public:
-    ClosingForm(CashDesk& desk, int32_t proposedDay) : desk_(desk), day_(proposedDay), proposed_(proposedDay) {}
+    ClosingForm(CashDesk& desk, int32_t proposedDay)
+        : desk_(desk)
+        , day_(proposedDay)
+        , proposed_(proposedDay)
+    {
+    }
 
     enum class Verdict {
         Confirmed,
-        DayClosed,   // text 509: this cash day is closed already
-        DayBefore,   // text 510: a later cash day is closed already
-        NoName,      // text 499
-        NotChecked,  // the database could not answer (text 335 and why)
+        DayClosed,  // text 509: this cash day is closed already
+        DayBefore,  // text 510: a later cash day is closed already
+        NoName,     // text 499
+        NotChecked, // the database could not answer (text 335 and why)
     };
     enum class Focus { None, Date, Name };
 
@@ -140,10 +145,10 @@ enum class ClosingMode { Interactive, SwitchOff };
 struct ClosingResult {
     enum class Outcome {
         Closed,
-        EmptyTill,  // text 21 shown
-        Cancelled,  // the dialog was cancelled
-        NoName,     // text 499 shown
-        NotSaved,   // the history could not be written; shown with the reason
+        EmptyTill, // text 21 shown
+        Cancelled, // the dialog was cancelled
+        NoName,    // text 499 shown
+        NotSaved,  // the history could not be written; shown with the reason
     };
     Outcome outcome = Outcome::Cancelled;
     QString error;
@@ -152,7 +157,10 @@ struct ClosingResult {
 
 class DayClosing {
 public:
-    explicit DayClosing(CashDesk& desk) : desk_(desk) {}
+    explicit DayClosing(CashDesk& desk)
+        : desk_(desk)
+    {
+    }
 
     // Zakrit_KassaClick and the home menu's item: password, question 497,
     // then the closing. Nothing happens without a Yes.

@@ -17,9 +17,9 @@ using test::kNoon;
 struct OperationCase {
     const char* name;
     CashOperation kind;
-    const char* typed;    // the amount as typed
+    const char* typed; // the amount as typed
     bool booked;
-    double amount;        // the signed amount booked
+    double amount; // the signed amount booked
     double summaAfter;
     double nalichAfter;
 };
@@ -47,7 +47,7 @@ TEST(CashOperations, AmountChecksRecordAndTotals)
         SCOPED_TRACE(c.name);
         CashStation t;
         t.Sale(kNoon - 0.1, 500, 500, 500);
-        t.Sale(kNoon - 0.05, 200, 200, 0);  // cashless
+        t.Sale(kNoon - 0.05, 200, 200, 0); // cashless
         const size_t before = t.st.History.OrderHistory.size();
         CashDesk desk(t.st, t.hooks);
         t.typed = {QString::fromUtf8(c.typed), QStringLiteral("  it's the boss' ")};
@@ -219,8 +219,10 @@ TEST(CashOperations, CountMessageAndXReport)
         t.st.Settings.Check_IspFisReg = 1;
         CashDesk desk(t.st, t.hooks);
         desk.Podsc_KassClick();
-        EXPECT_EQ(boxes, (QStringList{"text 125", blanks + "text 124 150.00 руб" + blanks + "\r\r" + blanks
-                                                      + "text 855 100.00 руб" + blanks}));
+        EXPECT_EQ(
+            boxes,
+            (QStringList{"text 125",
+                         blanks + "text 124 150.00 руб" + blanks + "\r\r" + blanks + "text 855 100.00 руб" + blanks}));
         EXPECT_EQ(t.fiscal, QStringList{"X"});
     }
 }
@@ -234,11 +236,8 @@ TEST(CashOperations, ClearCashBehindTheClosingPassword)
         bool cleared;
     };
     const Case cases[] = {
-        {false, "", true, true},
-        {false, "", false, false},
-        {true, "1234", true, true},
-        {true, "9999", true, false},
-        {true, "12a34", true, true},  // the digits count
+        {false, "", true, true},     {false, "", false, false},   {true, "1234", true, true},
+        {true, "9999", true, false}, {true, "12a34", true, true}, // the digits count
     };
     for (const Case& c : cases) {
         CashStation t;
@@ -371,8 +370,8 @@ TEST(CashOperations, FullDiskBooksNothingAndSaysWhy)
         t.dialogs.events.clear();
         t.log.clear();
         t.typed = {QStringLiteral("100"), QStringLiteral("note")};
-        const BookingResult r = kind == CashOperation::Deposit ? desk.Vnesen_DenegSredstvClick()
-                                                                : desk.Izyat_DenegSredstvClick();
+        const BookingResult r
+            = kind == CashOperation::Deposit ? desk.Vnesen_DenegSredstvClick() : desk.Izyat_DenegSredstvClick();
         EXPECT_FALSE(r.booked);
         EXPECT_TRUE(r.error.contains("No space left on device")) << r.error.toStdString();
         EXPECT_EQ(t.st.History.OrderHistory.size(), 1u);

@@ -47,14 +47,17 @@ public:
         return m;
     }
     std::deque<bool> answers;
-    std::function<void()> onAsk;  // runs while a question is open
+    std::function<void()> onAsk; // runs while a question is open
     QStringList events;
 };
 
 // The password dialog types `typed`.
 class TypedPassword : public app::AccessPrompts {
 public:
-    explicit TypedPassword(QString typed) : typed(std::move(typed)) {}
+    explicit TypedPassword(QString typed)
+        : typed(std::move(typed))
+    {
+    }
     std::optional<QString> PasswordPad() override { return typed; }
     std::optional<QString> PasswordDialog() override { return typed; }
     std::optional<QString> StaffCard() override { return typed; }
@@ -74,7 +77,10 @@ inline constexpr double kNoon = 45717.5;
 
 class CashStation {
 public:
-    CashStation() : CashStation(QString()) {}
+    CashStation()
+        : CashStation(QString())
+    {
+    }
     explicit CashStation(const QString& folder)
     {
         st.DataFolder = folder.isEmpty() ? dir.path() : folder;
@@ -124,9 +130,8 @@ public:
         hooks.fiscal.FiscalZReport = [this] { fiscal.append(QStringLiteral("Z")); };
         hooks.fiscal.FiscalCashIn = [this](double x) { fiscal.append(QStringLiteral("in %1").arg(x)); };
         hooks.fiscal.FiscalCashOut = [this](double x) { fiscal.append(QStringLiteral("out %1").arg(x)); };
-        hooks.fiscal.printReceipt = [this](const records::AListOplIIgri& r) {
-            fiscal.append(QStringLiteral("receipt %1").arg(r.StoimItg));
-        };
+        hooks.fiscal.printReceipt
+            = [this](const records::AListOplIIgri& r) { fiscal.append(QStringLiteral("receipt %1").arg(r.StoimItg)); };
     }
 
     // A sale paid at `t`: list price, amount paid, cash handed over and
@@ -183,9 +188,9 @@ public:
     ScriptedDialogs dialogs;
     CashDeskHooks hooks;
     double clock = kNoon;
-    std::deque<QString> typed;     // what the input dialog returns, in turn
-    QStringList inputs;            // caption|prompt|initial of each input dialog
-    std::deque<std::pair<int32_t, QString>> closingInputs;  // day and name per OK
+    std::deque<QString> typed;                             // what the input dialog returns, in turn
+    QStringList inputs;                                    // caption|prompt|initial of each input dialog
+    std::deque<std::pair<int32_t, QString>> closingInputs; // day and name per OK
     std::function<void()> onClosingDialog;
     std::vector<int32_t> proposedDays;
     QStringList fiscal;

@@ -22,7 +22,7 @@ namespace {
 using test::CashStation;
 using test::kNoon;
 
-constexpr int32_t kToday = 45717;  // 01.03.2025
+constexpr int32_t kToday = 45717; // 01.03.2025
 
 struct Sent {
     QString subject, body, to, attachment;
@@ -78,8 +78,8 @@ protected:
 
 struct SumsCase {
     const char* name;
-    std::function<void(CashStation&)> day;  // what happens before the closing
-    records::AListZDen expected;            // counts and sums
+    std::function<void(CashStation&)> day; // what happens before the closing
+    records::AListZDen expected;           // counts and sums
 };
 
 records::AListZDen Sums(int chekov, int gostey, double summa, double nalich, double summaZkr, int chekSkid,
@@ -125,8 +125,7 @@ TEST_F(Closing, SumsOverTheEdgeCases)
              s.Sale(kNoon - 0.2, 500, 500, 0);
          },
          Sums(2, 2, 800, 300, 800, 0, 0, 0, 0, 0, 0)},
-        {"a card sale at 10 % with change",
-         [](CashStation& s) { s.Sale(kNoon - 0.2, 200, 180, 200, 20, 10); },
+        {"a card sale at 10 % with change", [](CashStation& s) { s.Sale(kNoon - 0.2, 200, 180, 200, 20, 10); },
          Sums(1, 1, 200, 180, 180, 1, 20, 0, 0, 0, 0)},
         {"sums stay rounded",
          [](CashStation& s) {
@@ -194,7 +193,7 @@ TEST_F(Closing, SumsOverTheEdgeCases)
 TEST_F(Closing, TwoClosingsInARowCountTheBoundaryRecordOnce)
 {
     t.Sale(kNoon - 0.2, 100, 100, 100);
-    t.Sale(kNoon, 40, 40, 40);  // paid at the very moment of the first closing
+    t.Sale(kNoon, 40, 40, 40); // paid at the very moment of the first closing
     CashDesk desk(t.st, t.hooks);
     DayClosing closing(desk);
     ASSERT_TRUE(closing.CloseCashDay(ClosingMode::Interactive).closed());
@@ -409,7 +408,7 @@ TEST_F(Closing, MailAndReportInBothModes)
 {
     struct Case {
         const char* name;
-        int radioZK;  // 0 spreadsheet, 1 report engine
+        int radioZK; // 0 spreadsheet, 1 report engine
         ClosingMode mode;
         bool completeMail;
         net::SendResult result;
@@ -442,7 +441,7 @@ TEST_F(Closing, MailAndReportInBothModes)
             s.st.Settings.Edit_PNHost.clear();
         s.st.Settings.RadioBox_ZK = c.radioZK;
         s.Sale(kNoon - 0.2, 300, 300, 300);
-        s.Sale(kNoon - 0.1, 500, 500, 0);  // cashless
+        s.Sale(kNoon - 0.1, 500, 500, 0); // cashless
         CashDesk desk(s.st, s.hooks);
         DayClosing closing(desk);
         ASSERT_TRUE(closing.CloseCashDay(c.mode).closed());
@@ -474,10 +473,11 @@ TEST_F(Closing, MailAndReportInBothModes)
         EXPECT_EQ(m.to, "owner@club.example");
         if (c.radioZK == 1) {
             EXPECT_EQ(m.attachment, "");
-            EXPECT_EQ(m.body, "text 132 - 800.00 руб <br>text 505 - 0.00 руб <br>text 506 - 0.00 руб <br>"
-                              "text 1063 - 0.00 руб <br>text 1027 - 0.00 руб <br> <br>text 1269 - 800.00 руб <br>"
-                              "text 855 - 300.00 руб <br>text 856 - 500.00 руб <br>text 1083 - 0.00 руб <br>"
-                              "text 500Anna");
+            EXPECT_EQ(m.body,
+                      "text 132 - 800.00 руб <br>text 505 - 0.00 руб <br>text 506 - 0.00 руб <br>"
+                      "text 1063 - 0.00 руб <br>text 1027 - 0.00 руб <br> <br>text 1269 - 800.00 руб <br>"
+                      "text 855 - 300.00 руб <br>text 856 - 500.00 руб <br>text 1083 - 0.00 руб <br>"
+                      "text 500Anna");
         } else {
             EXPECT_EQ(m.attachment, "/tmp/closing.xlsx");
             EXPECT_EQ(m.body, "text 496 01.03.2025 <br> <br>text 500 Anna <br> <br>800.00 руб");
@@ -617,8 +617,13 @@ TEST_F(Closing, FullDiskRecordsNothingAndSaysWhy)
 TEST_F(Closing, KilledAtEveryStepCountsTheDayOnce)
 {
     enum Point { BeforeSave, AfterSave, InSettings, AtLog, InSpreadsheet, InMail, InZReport, Count };
-    const char* names[] = {"before the history write", "after the history write", "saving the settings",
-                           "the action log",  "the spreadsheet", "the mail", "the Z report"};
+    const char* names[] = {"before the history write",
+                           "after the history write",
+                           "saving the settings",
+                           "the action log",
+                           "the spreadsheet",
+                           "the mail",
+                           "the Z report"};
     for (int point = 0; point < Count; ++point) {
         SCOPED_TRACE(names[point]);
         CashStation s;
@@ -661,7 +666,7 @@ TEST_F(Closing, KilledAtEveryStepCountsTheDayOnce)
             CashDesk desk(s.st, s.hooks);
             DayClosing closing(desk);
             closing.CloseCashDay(ClosingMode::SwitchOff);
-            ::_exit(3);  // not killed: the test is wrong
+            ::_exit(3); // not killed: the test is wrong
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
