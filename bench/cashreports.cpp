@@ -69,27 +69,13 @@ void BM_FirstPage(benchmark::State& state)
         case CashReportKind::Visitors:
             r = BuildVisitorsReport(ctx, PeriodChoice{GroupDays, false, std::move(list)});
             break;
-        case CashReportKind::Hourly:
-            r = BuildHourlyReport(ctx);
-            break;
-        case CashReportKind::Games:
-            r = BuildGamesReport(ctx, std::move(list));
-            break;
-        case CashReportKind::Cards:
-            r = BuildCardsReport(ctx, std::move(list));
-            break;
-        case CashReportKind::ShortList:
-            r = BuildOrderListReport(ctx, std::move(list), false);
-            break;
-        case CashReportKind::MediumList:
-            r = BuildOrderListReport(ctx, std::move(list), true);
-            break;
-        case CashReportKind::FullOutput:
-            r = BuildFullOutputReport(ctx, std::move(list));
-            break;
-        default:
-            state.SkipWithError("not measured here");
-            return;
+        case CashReportKind::Hourly: r = BuildHourlyReport(ctx); break;
+        case CashReportKind::Games: r = BuildGamesReport(ctx, std::move(list)); break;
+        case CashReportKind::Cards: r = BuildCardsReport(ctx, std::move(list)); break;
+        case CashReportKind::ShortList: r = BuildOrderListReport(ctx, std::move(list), false); break;
+        case CashReportKind::MediumList: r = BuildOrderListReport(ctx, std::move(list), true); break;
+        case CashReportKind::FullOutput: r = BuildFullOutputReport(ctx, std::move(list)); break;
+        default: state.SkipWithError("not measured here"); return;
         }
         report::ReportLayouter layout(r->report);
         if (!layout.layoutPages(1))

@@ -101,7 +101,7 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, DiagrRows staff, Dia
         w.put(0, titles[i], 11, i == 0, HAlign::Center);
         w.merge(3);
     }
-    ++w.row;  // row 5 stays empty
+    ++w.row; // row 5 stays empty
 
     // Counts and sums.
     w.put(1, GetTextN(374), 12, true, HAlign::Center, true);
@@ -111,10 +111,10 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, DiagrRows staff, Dia
     struct Line {
         int text;
         int checks;
-        int guests;   // -1: none
+        int guests; // -1: none
         double sum;
     } lines[] = {
-        {132, z.Chekov, z.Gostey, z.Summa},       {505, z.ChekSkid, z.GostSkid, z.SummSkid},
+        {132, z.Chekov, z.Gostey, z.Summa},        {505, z.ChekSkid, z.GostSkid, z.SummSkid},
         {506, z.ChekObsl, z.GostObsl, z.SummObsl}, {1063, z.ChekVnes, -1, z.VnesenDn},
         {1027, z.ChekIzyt, -1, z.IzyatDn},
     };
@@ -150,7 +150,8 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, DiagrRows staff, Dia
     w.merge(3);
 
     // Staff.
-    std::stable_sort(staff.begin(), staff.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.Stoim > b.Stoim; });
+    std::stable_sort(staff.begin(), staff.end(),
+                     [](const AListDiagr& a, const AListDiagr& b) { return a.Stoim > b.Stoim; });
     if (!staff.empty()) {
         w.row += 2;
         w.put(0, GetTextN(373), 12, true, HAlign::Left);
@@ -170,7 +171,8 @@ ClosingSheet BuildClosingSheet(const records::AListZDen& z, DiagrRows staff, Dia
     }
 
     // Goods.
-    std::stable_sort(goods.begin(), goods.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.KolTU > b.KolTU; });
+    std::stable_sort(goods.begin(), goods.end(),
+                     [](const AListDiagr& a, const AListDiagr& b) { return a.KolTU > b.KolTU; });
     if (!goods.empty()) {
         w.row += 2;
         w.put(0, GetTextN(1161), 12, true, HAlign::Left);
@@ -201,7 +203,7 @@ QString ClosingSheetFolder(const QString& documentsFolder)
 QString ClosingSheetFileName(int32_t kasDen, bool copy)
 {
     return GetTextN(496) + QLatin1Char(' ') + FormatDate(kasDen) + (copy ? QStringLiteral("_copy") : QString())
-           + QStringLiteral(".xlsx");
+        + QStringLiteral(".xlsx");
 }
 
 // ---- The .xlsx file ----
@@ -211,7 +213,10 @@ namespace {
 // The formats of a workbook, one per look.
 class Formats {
 public:
-    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+    explicit Formats(lxw_workbook* wb)
+        : wb_(wb)
+    {
+    }
     lxw_format* get(const SheetCell* c, bool border)
     {
         const auto key = c ? std::make_tuple(true, c->size, c->bold, int(c->align), c->wrap, c->textFormat, border)
@@ -225,9 +230,10 @@ public:
             format_set_font_size(f, c->size);
             if (c->bold)
                 format_set_bold(f);
-            format_set_align(f, c->align == HAlign::Center  ? LXW_ALIGN_CENTER
-                                : c->align == HAlign::Right ? LXW_ALIGN_RIGHT
-                                                            : LXW_ALIGN_LEFT);
+            format_set_align(f,
+                             c->align == HAlign::Center      ? LXW_ALIGN_CENTER
+                                 : c->align == HAlign::Right ? LXW_ALIGN_RIGHT
+                                                             : LXW_ALIGN_LEFT);
             format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
             if (c->wrap)
                 format_set_text_wrap(f);
@@ -309,7 +315,7 @@ bool WriteClosingSheet(const ClosingSheet& sheet, const QString& path, QString* 
         for (int c = 0; c < 4; ++c) {
             const SheetRange* m = sheet.mergeAt(r, c);
             if (m && (m->firstRow != r || m->firstCol != c))
-                continue;  // written with its merge
+                continue; // written with its merge
             const SheetCell* cell = sheet.cell(r, c);
             const bool border = sheet.bordered(r, c);
             if (!cell && !border)
@@ -342,7 +348,8 @@ bool WriteClosingSheet(const ClosingSheet& sheet, const QString& path, QString* 
     {
         QFile f(temp);
         if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0) {
-            const QString why = f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
+            const QString why
+                = f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
             f.close();
             QFile::remove(temp);
             return fail(why);
@@ -471,8 +478,8 @@ ClosingSheetResult SaveClosingSheet(const records::AListZDen& closing, const Per
 {
     ClosingSheetResult result;
     const QString documents = documentsFolder.isEmpty()
-                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                  : documentsFolder;
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : documentsFolder;
     const QString folder = ClosingSheetFolder(documents);
     result.path = QDir(folder).filePath(ClosingSheetFileName(closing.KasDen, copy));
     if (!QFileInfo::exists(folder)) {

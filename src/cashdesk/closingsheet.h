@@ -26,7 +26,7 @@ struct SheetCell {
     bool bold = false;
     report::HAlign align = report::HAlign::Left;
     bool wrap = false;
-    bool textFormat = false;   // number format "@": the text stays a text
+    bool textFormat = false; // number format "@": the text stays a text
 };
 
 // A block of cells, both ends included.
@@ -41,7 +41,7 @@ struct SheetRange {
 struct ClosingSheet {
     std::vector<SheetCell> cells;
     std::vector<SheetRange> merges;
-    std::vector<SheetRange> borders;   // a hairline around every cell of each
+    std::vector<SheetRange> borders; // a hairline around every cell of each
     int lastRow = 0;
     // Column widths in characters and the page margins in points.
     double widths[4] = {25, 12, 12, 12};
@@ -80,8 +80,8 @@ void BuildClosingSheetReport(const ClosingSheet& sheet, report::Report& report);
 
 struct ClosingSheetResult {
     bool saved = false;
-    QString path;         // the file, also when it was not saved
-    QString error;        // why not
+    QString path;  // the file, also when it was not saved
+    QString error; // why not
     bool folderCreated = false;
 };
 

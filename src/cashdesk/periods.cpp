@@ -73,7 +73,7 @@ PeriodDialog::PeriodDialog(PeriodDialogMode mode, const ReportPeriod& period, co
     showAllVisible_ = mode == PeriodDialogMode::Grouping || (dbMode == 2 && severalStations);
     showAll = memory.showAll;
     const int g = memory.lastGrouping >= GroupDays && memory.lastGrouping <= GroupWeekdays ? memory.lastGrouping
-                                                                                            : int(GroupDays);
+                                                                                           : int(GroupDays);
     selectGrouping(g);
 }
 
@@ -132,8 +132,9 @@ PeriodList LoadPeriodList(const records::History& history, const ReportPeriod& p
     for (const auto& order : history.OrderHistory)
         if (order->DT_Opl >= period.start && order->DT_Opl <= period.end)
             list.push_back(*order);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const records::AListOplIIgri& a, const records::AListOplIIgri& b) { return a.DT_Opl < b.DT_Opl; });
+    std::stable_sort(list.begin(), list.end(), [](const records::AListOplIIgri& a, const records::AListOplIIgri& b) {
+        return a.DT_Opl < b.DT_Opl;
+    });
     return list;
 }
 
@@ -207,7 +208,7 @@ std::optional<PeriodChoice> SelectReportPeriod(bool withGrouping, ReportPeriod& 
         }
         if (env.ensureConnection)
             env.ensureConnection();
-        return choice;  // no orders in the database: an empty list
+        return choice; // no orders in the database: an empty list
     }
     if (env.askPeriod) {
         if (!runDialog(withGrouping ? PeriodDialogMode::Grouping : PeriodDialogMode::Plain))

@@ -28,22 +28,22 @@ enum Grouping : int {
     GroupDays = 1,
     GroupWeeks = 2,
     GroupMonths = 3,
-    GroupClosings = 4,   // "кассовым дням": one row per recorded closing
+    GroupClosings = 4, // "кассовым дням": one row per recorded closing
     GroupHours = 5,
     GroupWeekdays = 6,
-    GroupCashDays = 10,  // plain mode with "Кассовые дни" ticked
+    GroupCashDays = 10, // plain mode with "Кассовые дни" ticked
 };
 
 enum class PeriodDialogMode {
-    Grouping,  // the grouping radio buttons, "Показать все"
-    Plain,     // the "Кассовые дни" box
-    Log,       // dates and times only
+    Grouping, // the grouping radio buttons, "Показать все"
+    Plain,    // the "Кассовые дни" box
+    Log,      // dates and times only
 };
 
 // What the dialog keeps from one use to the next (for the whole run).
 struct PeriodDialogMemory {
-    int lastGrouping = GroupDays;  // the radio button preselected
-    bool showAll = false;          // "Показать все"
+    int lastGrouping = GroupDays; // the radio button preselected
+    bool showAll = false;         // "Показать все"
 };
 
 // A date text "dd.mm.yyyy" and a time text "hh:nn" read as a date-time;
@@ -58,8 +58,8 @@ public:
     // `severalStations`: in server mode, more than one station of this
     // establishment has recorded orders (shows "Показать все" outside the
     // grouping mode too).
-    PeriodDialog(PeriodDialogMode mode, const ReportPeriod& period, const PeriodDialogMemory& memory,
-                 int dbMode = 0, bool severalStations = false);
+    PeriodDialog(PeriodDialogMode mode, const ReportPeriod& period, const PeriodDialogMemory& memory, int dbMode = 0,
+                 bool severalStations = false);
 
     PeriodDialogMode mode() const { return mode_; }
     bool groupingsVisible() const { return mode_ == PeriodDialogMode::Grouping; }
@@ -71,10 +71,10 @@ public:
     QString fromDate, fromTime, toDate, toTime;
     // RadioBox_TD1 ... RadioBox_TD6 ("дням" ... "дням недели").
     std::array<bool, 6> radio{};
-    bool cashDays = false;   // CheckBox_TD4
-    bool showAll = false;    // CheckBox_PokVseComp
+    bool cashDays = false; // CheckBox_TD4
+    bool showAll = false;  // CheckBox_PokVseComp
 
-    void selectGrouping(int code);  // 1 to 6: that radio button alone
+    void selectGrouping(int code); // 1 to 6: that radio button alone
     void doubleClickFromDate() { fromDate = toDate; }
     void doubleClickToDate() { toDate = fromDate; }
 
@@ -122,7 +122,7 @@ struct PeriodChoiceEnv {
     int closingHour = 23;         // SpinEdit_KonRab
     bool severalStations = false; // server mode: more than one station recorded orders
     std::function<double()> now;
-    std::function<void()> ensureConnection;   // server mode; may be empty
+    std::function<void()> ensureConnection; // server mode; may be empty
     // Shows the dialog; true when it was confirmed.
     std::function<bool(PeriodDialog& dialog)> runDialog;
 };

@@ -80,8 +80,7 @@ void AddSale(AListDiagr& row, const AListOplIIgri& o)
 // Rows over consecutive sales with the same key; `label` makes a row's
 // label from its first and last sale and whether it is the first and the
 // last row.
-template <typename Key, typename Label>
-DiagrRows Consecutive(const PeriodList& list, Key key, Label label)
+template <typename Key, typename Label> DiagrRows Consecutive(const PeriodList& list, Key key, Label label)
 {
     struct Group {
         AListDiagr row;
@@ -187,13 +186,17 @@ DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& 
         break;
     case GroupMonths:
         rows = Consecutive(
-            list, [](double t) { const QDate d = DateOf(t); return d.year() * 100 + d.month(); },
+            list,
+            [](double t) {
+                const QDate d = DateOf(t);
+                return d.year() * 100 + d.month();
+            },
             [&](double first, double, bool isFirst, bool isLast) {
                 const QDate d = DateOf(first);
                 const QDate start(d.year(), d.month(), 1);
                 const QString from = isFirst ? DateTimeLabel(period.start) : FormatDate(ToDayNumber(start));
-                const QString to = isLast ? DateTimeLabel(period.end)
-                                          : FormatDate(ToDayNumber(start.addDays(d.daysInMonth() - 1)));
+                const QString to
+                    = isLast ? DateTimeLabel(period.end) : FormatDate(ToDayNumber(start.addDays(d.daysInMonth() - 1)));
                 return from + QStringLiteral(" - ") + to;
             });
         break;
@@ -203,7 +206,7 @@ DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& 
                 if (z->KasDen < period.start || z->KasDen > period.end)
                     continue;
                 rows.push_back({FormatDate(z->KasDen), z->Chekov, 0, z->Summa});
-                sum += z->Summa;  // the plain sum of the closings
+                sum += z->Summa; // the plain sum of the closings
             }
         }
         if (total)
@@ -230,7 +233,7 @@ DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& 
                 AddSale(rows[size_t(DateOf(o.DT_Opl).dayOfWeek() - 1)], o);
         break;
     }
-    default:  // days
+    default: // days
         rows = Consecutive(
             list, [](double t) { return DateOf(t).toJulianDay(); },
             [&](double first, double last, bool isFirst, bool isLast) {
@@ -362,8 +365,10 @@ DiagrRows GoodsRowsOf(const PeriodList& list)
 {
     // A withdrawal or deposit is no good sold: it has its own rows in the
     // closing.
-    DiagrRows rows = GatherLines(list, [](const AListOplIIgri& o) { return o.ID_Adm >= -1; }, nullptr, nullptr);
-    std::stable_sort(rows.begin(), rows.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.KolTU > b.KolTU; });
+    DiagrRows rows = GatherLines(
+        list, [](const AListOplIIgri& o) { return o.ID_Adm >= -1; }, nullptr, nullptr);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AListDiagr& a, const AListDiagr& b) { return a.KolTU > b.KolTU; });
     return rows;
 }
 
@@ -384,7 +389,8 @@ DiagrRows StaffRowsOf(const PeriodList& list)
             r.Stoim = RoundPrice(r.Stoim + o.Stoim);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const AListDiagr& a, const AListDiagr& b) { return a.Stoim > b.Stoim; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AListDiagr& a, const AListDiagr& b) { return a.Stoim > b.Stoim; });
     return rows;
 }
 
@@ -442,8 +448,9 @@ QString OrderListDataSet::value(int row, const QString& field)
     if (field == QLatin1String("Skidka"))
         return o.Skidka != 0 ? QString::number(o.Skidka) : QString();
     if (field == QLatin1String("SkidkaP"))
-        return o.Skidka != 0 ? FormatMoney(o.SumSk) + QStringLiteral(" (") + QString::number(o.Skidka) + QStringLiteral("%)")
-                             : QString();
+        return o.Skidka != 0
+            ? FormatMoney(o.SumSk) + QStringLiteral(" (") + QString::number(o.Skidka) + QStringLiteral("%)")
+            : QString();
     if (field == QLatin1String("SumSk"))
         return atLeastCent(o.SumSk);
     if (field == QLatin1String("Nalich"))
@@ -588,7 +595,9 @@ public:
 class FullOutputDataSet : public report::ReportDataSet {
 public:
     FullOutputDataSet(CashReport& owner, const records::Settings& settings, EmbeddedReceiptDataSet& receipt)
-        : owner_(owner), settings_(settings), receipt_(receipt)
+        : owner_(owner)
+        , settings_(settings)
+        , receipt_(receipt)
     {
     }
     int rowCount() const override { return int(owner_.list.size()); }
@@ -623,8 +632,8 @@ std::unique_ptr<CashReport> BuildVisitorsReport(const ReportContext& ctx, const 
                            *ctx.history, ctx.settings->DbMode, &total);
     r->report.title = GetTextN(921) + QLatin1Char(' ');
     Common(*r, ctx, ctx.period);
-    static const std::map<int, int> words = {{GroupWeeks, 390},   {GroupMonths, 391}, {GroupClosings, 514},
-                                             {GroupHours, 1140}, {GroupWeekdays, 1141}};
+    static const std::map<int, int> words
+        = {{GroupWeeks, 390}, {GroupMonths, 391}, {GroupClosings, 514}, {GroupHours, 1140}, {GroupWeekdays, 1141}};
     const auto word = words.find(choice.grouping);
     r->report.title += GetTextN(word == words.end() ? 389 : word->second);
     r->report.setVariable(QStringLiteral("aa"), FormatMoney(total));
@@ -778,10 +787,10 @@ std::unique_ptr<CashReport> BuildLogReport(const ReportContext& ctx, const QByte
 const std::vector<CashReportInfo>& CashReportList()
 {
     static const std::vector<CashReportInfo> list = {
-        {CashReportKind::Visitors, "visitors", 921},    {CashReportKind::Hourly, "hourly", 923},
-        {CashReportKind::Games, "games", 1163},         {CashReportKind::Cards, "cards", 881},
-        {CashReportKind::Log, "log", 540},              {CashReportKind::ShortList, "short", 918},
-        {CashReportKind::MediumList, "medium", 919},    {CashReportKind::FullOutput, "full", 227},
+        {CashReportKind::Visitors, "visitors", 921}, {CashReportKind::Hourly, "hourly", 923},
+        {CashReportKind::Games, "games", 1163},      {CashReportKind::Cards, "cards", 881},
+        {CashReportKind::Log, "log", 540},           {CashReportKind::ShortList, "short", 918},
+        {CashReportKind::MediumList, "medium", 919}, {CashReportKind::FullOutput, "full", 227},
     };
     return list;
 }
@@ -847,26 +856,19 @@ bool RunCashReport(CashReportKind kind, ReportState& state, const records::Setti
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         return Show(BuildLogReport(Context(state, settings, history, env), bytes, env.photoFolder), env);
     }
-    std::optional<PeriodChoice> choice =
-        SelectReportPeriod(kind == CashReportKind::Visitors, state.period, state.memory, history, periodEnv);
+    std::optional<PeriodChoice> choice
+        = SelectReportPeriod(kind == CashReportKind::Visitors, state.period, state.memory, history, periodEnv);
     if (!choice || choice->list.empty())
         return false;
     const ReportContext ctx = Context(state, settings, history, env);
     switch (kind) {
-    case CashReportKind::Visitors:
-        return Show(BuildVisitorsReport(ctx, *choice), env);
-    case CashReportKind::Games:
-        return Show(BuildGamesReport(ctx, std::move(choice->list)), env);
-    case CashReportKind::Cards:
-        return Show(BuildCardsReport(ctx, std::move(choice->list)), env);
-    case CashReportKind::ShortList:
-        return Show(BuildOrderListReport(ctx, std::move(choice->list), false), env);
-    case CashReportKind::MediumList:
-        return Show(BuildOrderListReport(ctx, std::move(choice->list), true), env);
-    case CashReportKind::FullOutput:
-        return Show(BuildFullOutputReport(ctx, std::move(choice->list)), env);
-    default:
-        return false;
+    case CashReportKind::Visitors: return Show(BuildVisitorsReport(ctx, *choice), env);
+    case CashReportKind::Games: return Show(BuildGamesReport(ctx, std::move(choice->list)), env);
+    case CashReportKind::Cards: return Show(BuildCardsReport(ctx, std::move(choice->list)), env);
+    case CashReportKind::ShortList: return Show(BuildOrderListReport(ctx, std::move(choice->list), false), env);
+    case CashReportKind::MediumList: return Show(BuildOrderListReport(ctx, std::move(choice->list), true), env);
+    case CashReportKind::FullOutput: return Show(BuildFullOutputReport(ctx, std::move(choice->list)), env);
+    default: return false;
     }
 }
 
@@ -875,8 +877,8 @@ bool RunCardHolderReport(const QString& kod, int32_t holderId, ReportState& stat
 {
     if (kod.isEmpty())
         return false;
-    std::optional<PeriodChoice> choice =
-        SelectReportPeriod(false, state.period, state.memory, history, WithSettings(env.period, settings));
+    std::optional<PeriodChoice> choice
+        = SelectReportPeriod(false, state.period, state.memory, history, WithSettings(env.period, settings));
     if (!choice || choice->list.empty())
         return false;
     return Show(BuildCardHolderReport(Context(state, settings, history, env), std::move(choice->list), kod, holderId),

@@ -24,10 +24,10 @@ namespace kirvo::cashdesk {
 
 // One row of a grouped report.
 struct AListDiagr {
-    QString Dat;        // label
-    int32_t Kol = 0;    // orders
-    double KolTU = 0;   // quantity of games
-    double Stoim = 0;   // amount, rounded after each addition
+    QString Dat;      // label
+    int32_t Kol = 0;  // orders
+    double KolTU = 0; // quantity of games
+    double Stoim = 0; // amount, rounded after each addition
 };
 using DiagrRows = std::vector<AListDiagr>;
 
@@ -38,7 +38,10 @@ QString DateTimeLabel(double t);
 // and "Cena".
 class DiagrDataSet : public report::ReportDataSet {
 public:
-    explicit DiagrDataSet(const DiagrRows& rows) : rows_(rows) {}
+    explicit DiagrDataSet(const DiagrRows& rows)
+        : rows_(rows)
+    {
+    }
     int rowCount() const override { return int(rows_.size()); }
     QString value(int row, const QString& field) override;
 
@@ -52,8 +55,8 @@ struct ChartSeries {
     QStringList labels;
     QList<double> values;
 };
-ChartSeries AmountChart(const DiagrRows& rows);   // amounts by label
-ChartSeries CountChart(const DiagrRows& rows);    // order counts by label
+ChartSeries AmountChart(const DiagrRows& rows); // amounts by label
+ChartSeries CountChart(const DiagrRows& rows);  // order counts by label
 
 // ---- Rows ----
 
@@ -98,13 +101,13 @@ DiagrRows StaffRowsOf(const PeriodList& list);
 
 // The totals of the two order lists.
 struct OrderListTotals {
-    int lines = 0;          // order lines
+    int lines = 0; // order lines
     int records = 0;
-    double percents = 0;    // the discount percents of the orders with one
-    double discounts = 0;   // their discount sums
+    double percents = 0;  // the discount percents of the orders with one
+    double discounts = 0; // their discount sums
     double advances = 0;
-    double prices = 0;      // list prices
-    double paid = 0;        // final amounts
+    double prices = 0; // list prices
+    double paid = 0;   // final amounts
 };
 OrderListTotals SumOrderList(const PeriodList& list);
 // "kl", "ssk", "ssks", "skl", "sst", "saa", "sks", "st", "av", "aa".
@@ -113,7 +116,10 @@ void SetOrderListVariables(report::Report& report, const OrderListTotals& totals
 // frxUserDataSet_Kl: one row per order.
 class OrderListDataSet : public report::ReportDataSet {
 public:
-    explicit OrderListDataSet(const PeriodList& list) : list_(list) {}
+    explicit OrderListDataSet(const PeriodList& list)
+        : list_(list)
+    {
+    }
     int rowCount() const override { return int(list_.size()); }
     QString value(int row, const QString& field) override;
 
@@ -133,10 +139,10 @@ FullOutputTotals SumFullOutput(const PeriodList& list);
 
 // The event log.
 struct LogRow {
-    QString Vremm;   // "dd.mm.yyyy  hh:nn:ss"
-    QString Compp;   // "-"
-    QString Opiss;   // the action's text and the entry's note
-    QString Foto;    // the photo file's path, when it exists
+    QString Vremm; // "dd.mm.yyyy  hh:nn:ss"
+    QString Compp; // "-"
+    QString Opiss; // the action's text and the entry's note
+    QString Foto;  // the photo file's path, when it exists
 };
 // The text number of an action code's description; -1 for none.
 int ActionTextNumber(int code);
@@ -151,8 +157,8 @@ struct ReportContext {
     const records::Settings* settings = nullptr;
     const records::History* history = nullptr;
     ReportPeriod period;
-    double now = 0;        // server time
-    double localNow = 0;   // local clock (the printing time)
+    double now = 0;      // server time
+    double localNow = 0; // local clock (the printing time)
 };
 
 // A report ready for the engine: the layout, its variables and its data
@@ -187,20 +193,20 @@ std::unique_ptr<CashReport> BuildCardHolderReport(const ReportContext& ctx, Peri
 // ---- The link bars ----
 
 enum class CashReportKind {
-    Visitors,     // "Посетители по"
-    Hourly,       // "Посетителей в час за последние полтора суток"
-    Games,        // "По Играм"
-    Cards,        // "По Дисконтным Картам"
-    Log,          // "Журнал событий"
-    ShortList,    // "Краткое (основная информация)"
-    MediumList,   // "Среднее (полная информация)"
-    FullOutput,   // "Полное (вывод чеков)"
+    Visitors,   // "Посетители по"
+    Hourly,     // "Посетителей в час за последние полтора суток"
+    Games,      // "По Играм"
+    Cards,      // "По Дисконтным Картам"
+    Log,        // "Журнал событий"
+    ShortList,  // "Краткое (основная информация)"
+    MediumList, // "Среднее (полная информация)"
+    FullOutput, // "Полное (вывод чеков)"
 };
 
 struct CashReportInfo {
     CashReportKind kind;
-    const char* key;   // a short English name: "visitors", "hourly", ...
-    int caption;       // the link's text number
+    const char* key; // a short English name: "visitors", "hourly", ...
+    int caption;     // the link's text number
 };
 const std::vector<CashReportInfo>& CashReportList();
 // Whether the link is enabled: the card report with cards in use, the log
@@ -214,9 +220,9 @@ struct ReportState {
 };
 
 struct ReportRunEnv {
-    PeriodChoiceEnv period;          // the dialog, the clock, the connection
-    QString dataFolder;              // log.k17
-    QString photoFolder;             // the photo log
+    PeriodChoiceEnv period; // the dialog, the clock, the connection
+    QString dataFolder;     // log.k17
+    QString photoFolder;    // the photo log
     std::function<double()> localNow;
     // Shows or prints the report (OutputReport).
     std::function<void(report::Report& report)> output;

@@ -147,7 +147,7 @@ TEST_F(ClosingSheetTest, EveryCellAsTheSpreadsheetHasIt)
 
     struct Cell {
         const char* at;
-        const char* value;   // "#n": the number n
+        const char* value; // "#n": the number n
         double size;
         bool bold;
         const char* h;
@@ -316,7 +316,8 @@ TEST_F(ClosingSheetTest, SavedInTheClosingsFolderAndReplacedWhole)
     EXPECT_EQ(S(ReadBack(copy.path)["cells"].toObject()["A16"].toObject()["value"].toString()),
               "Закрыл кассу:   Второй");
     QDir folder(QFileInfo(r.path).absolutePath());
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 2) << S(folder.entryList(QDir::Files | QDir::Hidden).join(", "));
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << S(folder.entryList(QDir::Files | QDir::Hidden).join(", "));
 }
 
 TEST_F(ClosingSheetTest, AFullDiskOrAnUnwritableFolderLeavesNoHalfFile)
@@ -326,7 +327,11 @@ TEST_F(ClosingSheetTest, AFullDiskOrAnUnwritableFolderLeavesNoHalfFile)
     const QString path = disk.filePath("sheet.xlsx");
     const ClosingSheet first = BuildClosingSheet(Closing(), Orders(), "first", true);
     ASSERT_TRUE(WriteClosingSheet(first, path));
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     disk.Fill();
     QString error;
@@ -357,7 +362,8 @@ TEST_F(ClosingSheetTest, PrintedThroughTheReportEngine)
     // Enough goods for a second page.
     PeriodList orders = Orders();
     for (int i = 0; i < 60; ++i)
-        orders.push_back(Sale(At(2026, 3, 5, 13), "", {{QString("Игра %1").arg(i, 2, 10, QChar('0')).toUtf8().constData(), 1}}, 50));
+        orders.push_back(
+            Sale(At(2026, 3, 5, 13), "", {{QString("Игра %1").arg(i, 2, 10, QChar('0')).toUtf8().constData(), 1}}, 50));
     const ClosingSheet sheet = BuildClosingSheet(Closing(), orders, "VR Арена", true);
     report::Report r;
     BuildClosingSheetReport(sheet, r);

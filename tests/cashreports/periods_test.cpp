@@ -53,17 +53,17 @@ TEST(PeriodDialog, ReadsDatesAndTimes)
     struct Case {
         const char* date;
         const char* time;
-        const char* expected;  // null: not a valid date-time
+        const char* expected; // null: not a valid date-time
     } cases[] = {
         {"05.03.2026", "14:30", "05.03.2026  14:30:00"},
-        {"05.03.2026", "", "05.03.2026  00:00:00"},          // empty time
-        {"05.03.2026", "  :  ", "05.03.2026  00:00:00"},     // blank mask
-        {"05.03.2026", " 9:3 ", "05.03.2026  09:30:00"},     // blanks read as 0
+        {"05.03.2026", "", "05.03.2026  00:00:00"},      // empty time
+        {"05.03.2026", "  :  ", "05.03.2026  00:00:00"}, // blank mask
+        {"05.03.2026", " 9:3 ", "05.03.2026  09:30:00"}, // blanks read as 0
         {"05.03.2026", "24:00", nullptr},
         {"05.03.2026", "12:60", nullptr},
         {"05.03.2026", "ab:cd", nullptr},
         {"31.02.2026", "10:00", nullptr},
-        {"  .  .    ", "10:00", nullptr},                      // the empty date mask
+        {"  .  .    ", "10:00", nullptr}, // the empty date mask
         {"", "10:00", nullptr},
         {"29.02.2028", "23:59", "29.02.2028  23:59:00"},
     };
@@ -90,8 +90,8 @@ TEST(PeriodDialog, ModesShowTheirBoxes)
         {PeriodDialogMode::Plain, 0, false, false, true, false},
         {PeriodDialogMode::Log, 0, false, false, false, false},
         {PeriodDialogMode::Log, 2, false, false, false, false},
-        {PeriodDialogMode::Log, 2, true, false, false, true},     // several stations on the server
-        {PeriodDialogMode::Plain, 0, true, false, true, false},   // own files: the count does not matter
+        {PeriodDialogMode::Log, 2, true, false, false, true},   // several stations on the server
+        {PeriodDialogMode::Plain, 0, true, false, true, false}, // own files: the count does not matter
     };
     for (const Case& c : cases) {
         PeriodDialog d(c.mode, p, memory, c.dbMode, c.several);
@@ -174,7 +174,7 @@ TEST(PeriodList, BothEndsIncludedSortedAndCopied)
 {
     records::History h;
     h.appendOrder(Order(At(2026, 3, 5, 12), 30));
-    h.appendOrder(Order(At(2026, 3, 5, 10), 10));   // out of order in the history
+    h.appendOrder(Order(At(2026, 3, 5, 10), 10)); // out of order in the history
     h.appendOrder(Order(At(2026, 3, 4, 23, 59, 59), 5));
     h.appendOrder(Order(At(2026, 3, 5, 11), 20));
     h.appendOrder(Order(At(2026, 3, 6, 0, 0, 1), 40));
@@ -187,7 +187,7 @@ TEST(PeriodList, BothEndsIncludedSortedAndCopied)
     EXPECT_EQ(list[1].Stoim, 20);
     EXPECT_EQ(list[2].Stoim, 30);
     ASSERT_EQ(list[0].PLKIgri.size(), 1u);
-    list[0].Stoim = 99;  // a copy: the history stays
+    list[0].Stoim = 99; // a copy: the history stays
     EXPECT_EQ(h.OrderHistory[1]->Stoim, 10);
 
     EXPECT_TRUE(LoadPeriodList(h, p, 2).empty()) << "server mode keeps no orders";

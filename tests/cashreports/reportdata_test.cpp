@@ -128,7 +128,7 @@ records::History FixedHistory()
     z2.VremNach = z.VremZkr;
     z2.VremZkr = At(2026, 3, 3, 23);
     z2.Chekov = 3;
-    z2.Summa = 200.004;  // the cash days' total is the plain sum
+    z2.Summa = 200.004; // the cash days' total is the plain sum
     h.appendClosing(z2);
     return h;
 }
@@ -161,7 +161,7 @@ TEST_F(ReportRows, VisitorsByEveryGrouping)
     struct Case {
         int grouping;
         bool askPeriod, showAll;
-        const char* rows;   // label|count|amount, joined by "; "
+        const char* rows; // label|count|amount, joined by "; "
         const char* total;
     } cases[] = {
         // Days: the withdrawal on 02.03 and the deposit are not counted;
@@ -242,7 +242,7 @@ TEST_F(ReportRows, HourlyRowsEndAtTheNextFullHour)
     h.appendOrder(Sale(At(2026, 3, 5, 22, 59, 59), {{"A", 1, 20}}));
     h.appendOrder(Sale(At(2026, 3, 5, 22, 0), {{"A", 1, 30}}));
     h.appendOrder(CashOperation(At(2026, 3, 5, 22, 30), -50));
-    h.appendOrder(Sale(At(2026, 3, 4, 10, 59), {{"A", 1, 40}}));  // before the 37 hours
+    h.appendOrder(Sale(At(2026, 3, 4, 10, 59), {{"A", 1, 40}})); // before the 37 hours
     struct Case {
         double now;
         const char* first;
@@ -261,11 +261,11 @@ TEST_F(ReportRows, HourlyRowsEndAtTheNextFullHour)
     }
     double total = -1;
     const DiagrRows rows = HourlyRows(h, 0, At(2026, 3, 5, 23, 10), &total);
-    EXPECT_EQ(rows[0].Kol, 1);        // 23:05, to 00:00 of the next day
+    EXPECT_EQ(rows[0].Kol, 1); // 23:05, to 00:00 of the next day
     EXPECT_EQ(rows[0].Stoim, 10);
-    EXPECT_EQ(rows[1].Kol, 2);        // 22:00 and 22:59:59; the withdrawal not
+    EXPECT_EQ(rows[1].Kol, 2); // 22:00 and 22:59:59; the withdrawal not
     EXPECT_EQ(rows[1].Stoim, 50);
-    EXPECT_EQ(rows[2].Kol, 0);        // empty hours stay
+    EXPECT_EQ(rows[2].Kol, 0); // empty hours stay
     EXPECT_EQ(total, 60);
     EXPECT_EQ(HourlyRows(h, 2, At(2026, 3, 5, 23, 10), &total).size(), 37u) << "the server: 37 empty rows";
     EXPECT_EQ(total, 0);
@@ -290,7 +290,7 @@ TEST_F(ReportRows, GamesCardsAndTheCardHolder)
         const char* rows;
     } cases[] = {
         {"555", 0, "01.03.2026 23:50:00|1|270.00"},
-        {"999", 7, "01.03.2026 23:50:00|1|270.00"},  // by the holder's key
+        {"999", 7, "01.03.2026 23:50:00|1|270.00"}, // by the holder's key
         {"777", 7, "01.03.2026 23:50:00|1|270.00; 03.03.2026 12:30:00|1|200.00"},
         {"999", 0, ""},
     };
@@ -315,7 +315,7 @@ TEST_F(ReportRows, OrderListTotalsAndVariables)
 {
     struct Case {
         ReportPeriod period;
-        const char* vars;   // kl ssk ssks skl sst saa sks st av aa
+        const char* vars; // kl ssk ssks skl sst saa sks st av aa
     } cases[] = {
         // Six records, six lines; one discount of 10 % and 30.
         {March(), "6 1.7 5.00 1.00 83.33 78.33 30.00 500.00 0.00 470.00"},
@@ -339,11 +339,25 @@ TEST_F(ReportRows, OrderListTotalsAndVariables)
         const char* field;
         const char* value;
     } fields[] = {
-        {1, "Kod", "555"}, {1, "NChet", "000002"}, {1, "FIO", "Петров"}, {1, "Tel", "123"},
-        {1, "DT_Opl", "01.03.2026 23:50:00"}, {1, "Kol", "1"}, {1, "Skidka", "10"},
-        {1, "SkidkaP", "30.00 (10%)"}, {1, "SumSk", "30.00"}, {1, "Nalich", ""}, {1, "Stoim", "300.00"},
-        {1, "StoimItg", "270.00"}, {0, "Skidka", ""}, {0, "SkidkaP", ""}, {2, "Nalich", "200.00"},
-        {4, "Prim", "полтора часа"}, {4, "NameIgri", "Gamma"}, {0, "Other", ""}, {9, "Kod", ""},
+        {1, "Kod", "555"},
+        {1, "NChet", "000002"},
+        {1, "FIO", "Петров"},
+        {1, "Tel", "123"},
+        {1, "DT_Opl", "01.03.2026 23:50:00"},
+        {1, "Kol", "1"},
+        {1, "Skidka", "10"},
+        {1, "SkidkaP", "30.00 (10%)"},
+        {1, "SumSk", "30.00"},
+        {1, "Nalich", ""},
+        {1, "Stoim", "300.00"},
+        {1, "StoimItg", "270.00"},
+        {0, "Skidka", ""},
+        {0, "SkidkaP", ""},
+        {2, "Nalich", "200.00"},
+        {4, "Prim", "полтора часа"},
+        {4, "NameIgri", "Gamma"},
+        {0, "Other", ""},
+        {9, "Kod", ""},
     };
     for (const Field& f : fields)
         EXPECT_EQ(S(ds.value(f.row, f.field)), f.value) << f.row << " " << f.field;
@@ -374,9 +388,9 @@ TEST_F(ReportRows, LogRowsWithTextsNotesAndPhotos)
     struct Code {
         int code;
         int text;
-    } codes[] = {{1, 541}, {52, 592}, {53, 970}, {56, 961}, {64, 969}, {65, 130}, {66, 1135}, {67, 1027},
-                 {68, 1051}, {71, 1059}, {72, 1109}, {73, 1131}, {77, 1165}, {82, 1170}, {83, 1174}, {84, 1175},
-                 {85, 1182}, {92, 1061}, {100, 1283}, {101, 1306}, {105, 1310}, {0, -1}, {91, -1}, {106, -1}};
+    } codes[] = {{1, 541},   {52, 592},  {53, 970},   {56, 961},   {64, 969},   {65, 130},  {66, 1135}, {67, 1027},
+                 {68, 1051}, {71, 1059}, {72, 1109},  {73, 1131},  {77, 1165},  {82, 1170}, {83, 1174}, {84, 1175},
+                 {85, 1182}, {92, 1061}, {100, 1283}, {101, 1306}, {105, 1310}, {0, -1},    {91, -1},   {106, -1}};
     for (const Code& c : codes)
         EXPECT_EQ(ActionTextNumber(c.code), c.text) << c.code;
 
@@ -388,7 +402,7 @@ TEST_F(ReportRows, LogRowsWithTextsNotesAndPhotos)
     file += records::LogRecordBytes(t1, 104, records::ToCodePage1251(" - Alpha"));
     file += records::LogRecordBytes(t2, 47, records::ToCodePage1251("01.03.2026"));
     file += records::LogRecordBytes(At(2026, 3, 2, 12), 1, {});
-    file += records::LogRecordBytes(At(2026, 4, 1), 2, {});   // after the period
+    file += records::LogRecordBytes(At(2026, 4, 1), 2, {}); // after the period
     const std::vector<LogRow> rows = LogRows(file, March(), photos.path());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(S(rows[0].Vremm), "01.03.2026  10:00:05");
@@ -490,8 +504,9 @@ TEST_F(ReportPdf, HourlyGamesCardsAndTheCardHolder)
 {
     auto r = BuildHourlyReport(ctx);
     EXPECT_EQ(r->rows, 37);
-    ExpectAll(Text(*r, "hourly.pdf"), {"Нахождение посетителей в час за последние полтора суток",
-                                       "03.03 23:00 0 0.00", "03.03 12:00 1 200.00", "02.03 11:00"});
+    ExpectAll(Text(*r, "hourly.pdf"),
+              {"Нахождение посетителей в час за последние полтора суток", "03.03 23:00 0 0.00", "03.03 12:00 1 200.00",
+               "02.03 11:00"});
     EXPECT_EQ(ctx.period.start, March().start) << "the shared period is left as it was";
 
     r = BuildGamesReport(ctx, List());
@@ -519,8 +534,9 @@ TEST_F(ReportPdf, OrderListsAndTheFullOutputWithItsReceipts)
     r = BuildFullOutputReport(ctx, List());
     EXPECT_EQ(r->rows, 6);
     const QString text = Text(*r, "full.pdf");
-    ExpectAll(text, {"Полное (вывод чеков)", "Наличные: 100.00 руб", "Безналичные: 370.00 руб",
-                     "Сумма: 470.00 руб", "000002", "000004", "beta"});
+    ExpectAll(text,
+              {"Полное (вывод чеков)", "Наличные: 100.00 руб", "Безналичные: 370.00 руб", "Сумма: 470.00 руб", "000002",
+               "000004", "beta"});
 
     settings.CheckBox_IspSposOpl = 0;
     r = BuildFullOutputReport(ctx, List());
@@ -557,8 +573,8 @@ TEST_F(ReportPdf, RunShowsOnlyReportsWithRows)
     EXPECT_TRUE(RunCashReport(CashReportKind::Hourly, state, settings, history, env));
     // An empty period: nothing shown, no message.
     state.period = {At(2026, 4, 1), At(2026, 4, 2)};
-    for (CashReportKind k : {CashReportKind::Visitors, CashReportKind::Games, CashReportKind::ShortList,
-                             CashReportKind::FullOutput})
+    for (CashReportKind k :
+         {CashReportKind::Visitors, CashReportKind::Games, CashReportKind::ShortList, CashReportKind::FullOutput})
         EXPECT_FALSE(RunCashReport(k, state, settings, history, env));
     // The period dialog cancelled.
     settings.CheckBox_DiapVrem = 1;
