@@ -474,9 +474,10 @@ int GameSession::CloseRunningGame(bool /*shutDown*/)
 void GameSession::FinishGame()
 {
     const double t = Now();
-    records::Settings& s = st_.Settings;
     records::AListIgri* g = CurrentGame();
-    if (s.Check_ProizZV && hooks_.stopRecorder)
+    // A recording that runs is finished even when the option was switched
+    // off during the game (the recorder stops only what it records).
+    if (hooks_.stopRecorder)
         hooks_.stopRecorder();
     const int timing = PaymentTiming();
     if (timing == 0 && hooks_.pay) {

@@ -74,6 +74,9 @@ struct SessionHooks {
     // What Timer_ActivGlForm does when the session made its own timer.
     std::function<void()> bringToFront;
     std::function<void(const QString& subject, const QString& body, const QString& to)> sendMail;
+    // The screen recording: started with the game program (while
+    // Check_ProizZV is on) into the file named; stopped at the end of every
+    // game, and then stops only a recording that runs.
     std::function<void(const QString& file)> startRecorder;
     std::function<void()> stopRecorder;
     // Action log (104 started, 105 stopped); records::LogAction when unset.
