@@ -154,6 +154,23 @@ TEST(CashOperations, QuestionPadCancelAndNote)
     }
 }
 
+TEST(CashOperations, OrderNumberOfABooking)
+{
+    struct Case {
+        int32_t counter;
+        int32_t number;
+    };
+    for (const Case c : {Case{41, 42}, Case{999999, 1}, Case{-7, 1}, Case{1000000, 1}}) {
+        CashStation t;
+        t.st.Settings.SpinEdit_NomCheta = c.counter;
+        t.typed = {QStringLiteral("5"), QString()};
+        CashDesk desk(t.st, t.hooks);
+        ASSERT_TRUE(desk.Vnesen_DenegSredstvClick().booked);
+        EXPECT_EQ(t.st.History.OrderHistory.back()->NChet, c.number) << c.counter;
+        EXPECT_EQ(t.st.Settings.SpinEdit_NomCheta, c.number);
+    }
+}
+
 TEST(CashOperations, FiscalRegistrarInsteadOfTheReceipt)
 {
     struct Case {
