@@ -40,10 +40,12 @@ std::optional<QString> WindowAccessPrompts::PasswordDialog()
 
 std::optional<QString> WindowAccessPrompts::StaffCard()
 {
-    // The card dialog of the discount cards takes this over when it comes;
-    // until then the card's code is typed, or typed by a reader that acts as
-    // a keyboard.
-    return AskLine(QStringLiteral("AForm12"), GetTextOr(279, "Введите пароль"), GetTextOr(208, "Пароль") + QStringLiteral(": "));
+    if (staffCard_)
+        return staffCard_();
+    // Without the card dialog (a window with no station) the card's code
+    // is typed, or typed by a reader that acts as a keyboard.
+    return AskLine(QStringLiteral("AForm12"), GetTextOr(478, "Идентификация персонала"),
+                   GetTextOr(448, "Код Карты") + QStringLiteral(": "));
 }
 
 bool WindowAccessPrompts::MayAskAgain()

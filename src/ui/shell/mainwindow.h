@@ -39,6 +39,8 @@ class GameWindowMode;
 
 class GamesPage;
 class SettingsPages;
+class CardTab;
+class HiddenCardField;
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
@@ -68,6 +70,9 @@ public:
     GameWindowMode& gameWindow() { return *gameMode_; }
     SettingsPages* settingsPages() const { return settingsPages_; }
     GamesPage* gamesPage() const { return gamesPage_; }
+    // The discount card tab and the hidden card entry field Edit_VvodDK.
+    CardTab* cardTab() const { return cardTab_; }
+    HiddenCardField* hiddenCardField() const { return hiddenCard_; }
     app::StationRuntime& runtime() { return runtime_; }
     WindowDialogs& dialogs() { return dialogs_; }
     WindowCaptions& captions() { return captions_; }
@@ -204,10 +209,13 @@ private:
     void CloseCashDay() {}
     void CreateDriverObjects() {}
     void ReleaseDriverObjects() {}
-    void LoadCardReaderLibrary() {}
-    void UnloadCardReaderLibrary() {}
-    void PollCardReader() {}
-    void ResetDiscountCounters() {}
+    void LoadCardReaderLibrary();
+    void UnloadCardReaderLibrary();
+    void PollCardReader();
+    void ResetDiscountCounters();
+    // The settings file written after a list of the settings pages changed
+    // the record (card holders, thresholds, staff, a counter reset).
+    void SaveChangedSettings();
     void StartPhotoLogCamera() {}
     void StopPhotoLogCamera() {}
     void CreateScreenRecorder() {}
@@ -230,6 +238,8 @@ private:
     QTabWidget* settingsTabs_ = nullptr;
     SettingsPages* settingsPages_ = nullptr;
     GamesPage* gamesPage_ = nullptr;
+    CardTab* cardTab_ = nullptr;
+    HiddenCardField* hiddenCard_ = nullptr;
     WindowAccess* access_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;
