@@ -230,3 +230,17 @@ TEST(VideoFileSource, RunsLikeACameraAtTheVideoRate)
     src.close();
     EXPECT_TRUE(src.finished());
 }
+
+TEST(VideoFileSource, WithoutFfmpegOpeningFailsAndSaysWhy)
+{
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    VideoFileFrames src;
+    QString error;
+    const bool opened = src.open(empty.filePath(QStringLiteral("any.mkv")), {}, &error);
+    qputenv("PATH", path);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, QStringLiteral("ffmpeg is not installed"));
+    EXPECT_TRUE(src.latestFrame().isNull());
+}
