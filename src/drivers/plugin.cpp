@@ -20,12 +20,8 @@ public:
     int (*call)(kirvo_driver*, const char*, int*) = nullptr;
     int (*resultCode)(kirvo_driver*) = nullptr;
     int (*resultDescription)(kirvo_driver*, char*, int) = nullptr;
-
-    ~DriverPluginLibrary()
-    {
-        if (library.isLoaded())
-            library.unload();
-    }
+    // The library is never unloaded: another object of the same file may
+    // still use it, and a maker's driver may keep threads of its own.
 };
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A driver plug-in library (kirvo_driver_plugin.h) loaded with QLibrary,
-// and the driver objects it creates. Each object keeps the library loaded
-// for as long as it lives.
+// and the driver objects it creates. A loaded library stays loaded for the
+// rest of the run.
 #include "drivers/driverobject.h"
 
 #include <QString>
