@@ -205,10 +205,10 @@ void BM_DayOfPhotoLog(benchmark::State& state)
             pl.motionTick();
             if (second % 60 == 30)
                 pl.TakeLogPhoto(now);
-            if (second % 600 == 0) {
-                pl.waitForIdle(60000);
+            // The worker is given the time a second would give it.
+            pl.waitForIdle(60000);
+            if (second % 600 == 0)
                 QCoreApplication::processEvents();
-            }
             if (second == 3600)
                 rssHour = RssKiB();
         }
