@@ -473,6 +473,11 @@ void BuildClosingSheetReport(const ClosingSheet& sheet, report::Report& r)
     band->height = std::max(y, 1.0);
 }
 
+int ClosingSheetCopies(const records::Settings& settings)
+{
+    return std::max<int>(1, settings.SpinEdit_KolCopChek);
+}
+
 ClosingSheetResult SaveClosingSheet(const records::AListZDen& closing, const PeriodList& list,
                                     const records::Settings& settings, bool copy, const QString& documentsFolder)
 {

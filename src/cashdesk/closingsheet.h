@@ -78,6 +78,10 @@ bool WriteClosingSheet(const ClosingSheet& sheet, const QString& path, QString* 
 // page breaks), for the report engine to preview or print.
 void BuildClosingSheetReport(const ClosingSheet& sheet, report::Report& report);
 
+// The copies the printed sheet is given: the receipt copies setting, at
+// least one.
+int ClosingSheetCopies(const records::Settings& settings);
+
 struct ClosingSheetResult {
     bool saved = false;
     QString path;  // the file, also when it was not saved

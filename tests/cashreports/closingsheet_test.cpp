@@ -10,7 +10,9 @@
 #include "records/datetime.h"
 #include "records/settings.h"
 #include "report/render/reportlayout.h"
+#include "report/render/reportprint.h"
 #include "report/render/reportrender.h"
+#include "report/test_printer.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,4 +390,33 @@ TEST_F(ClosingSheetTest, PrintedThroughTheReportEngine)
         e.replace(',', mark);
         EXPECT_TRUE(text.contains(e)) << S(e) << "\n" << S(text);
     }
+}
+
+TEST_F(ClosingSheetTest, PrintedOnTheReportPrinterWithTheCopiesSetting)
+{
+    const test::TestPrinters& printers = test::CupsTestPrinters();
+    ASSERT_TRUE(printers.error.isEmpty()) << S(printers.error);
+    records::Settings settings;
+    settings.SpinEdit_KolCopChek = 2;
+    settings.ReportPrinter = printers.queue;
+    settings.Print_N = 0;
+    report::Report r;
+    BuildClosingSheetReport(BuildClosingSheet(Closing(), Orders(), "VR Арена", true), r);
+    ASSERT_EQ(r.pages.size(), 1u);
+    report::PreparedReport prepared;
+    ASSERT_TRUE(report::PrepareReport(r, &prepared));
+    report::PrintRequest request;
+    request.printer = settings.ReportPrinter;
+    request.copies = ClosingSheetCopies(settings);
+    QString error;
+    int job = 0;
+    ASSERT_TRUE(report::PrintReport(prepared, request, &error, &job)) << S(error);
+    // Two copies of the one page, each with its ink.
+    const QString file = test::WaitForJobPdf(printers.out, job);
+    ASSERT_FALSE(file.isEmpty()) << "job " << job << " gave no file";
+    EXPECT_EQ(test::PdfPageSizes(file).size(), 2);
+    EXPECT_GT(test::InkReach(file, 2).second, 0.3);
+    records::Settings none;
+    none.SpinEdit_KolCopChek = 0;
+    EXPECT_EQ(ClosingSheetCopies(none), 1);
 }
