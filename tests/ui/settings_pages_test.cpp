@@ -403,6 +403,9 @@ TEST(SettingsPages, ListsShowTheRecordAndARowFillsTheFields)
     EXPECT_TRUE(m->setHeaderData(2, Qt::Horizontal, QStringLiteral("Name")));
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Name"));
 
+    // A holder without a birthday shows an empty date.
+    dk->setCurrentIndex(m->index(0, 0));
+    EXPECT_EQ(f.C<QDateEdit>("DateEdit_DRKientDK")->text().trimmed(), QString());
     dk->setCurrentIndex(m->index(2, 0));
     EXPECT_EQ(f.C<QLineEdit>("Edit_FIOKientDK")->text(), QStringLiteral("Клиент 2"));
     EXPECT_EQ(f.C<QLineEdit>("Edit_KodKientDK")->text(), QStringLiteral("1002"));
@@ -448,6 +451,9 @@ TEST(SettingsPages, ClearButtonFollowsTheDate)
         date->setDate(c.date);
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.date.toString(Qt::ISODate).toStdString();
     }
+    // The lowest date shows as an empty field.
+    date->setDate(date->minimumDate());
+    EXPECT_EQ(date->text().trimmed(), QString());
     // With the local database the page is off; enabling it applies the rule.
     date->setDate(today.addDays(-4));
     f.C<QRadioButton>("RadioBox_Local")->setChecked(true);

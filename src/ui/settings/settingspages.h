@@ -26,11 +26,15 @@
 // save button, the autostart shortcut, and status text 135 after a language
 // change. endProgramRequested() asks to end the program.
 //
+// Each tab holds one page class built from its Qt Designer form
+// (mainsettingspage.ui, gamewindowsettingspage.ui, receiptsettingspage.ui,
+// cardssettingspage.ui, adminsettingspage.ui, databasesettingspage.ui).
 // Every control carries the object name of its setting; simple controls
 // (check boxes, spin boxes, line edits, radio groups) are bound to the
-// settings through the field table (records/settingsfields.h), spin boxes
-// take the ranges of app::SettingRanges(). Captions are the Russian ones;
-// the caption pass overwrites them by object name. The list views
+// settings through the field table (records/settingsfields.h), which also
+// gives, at binding time, the spin boxes their ranges and the text fields
+// their lengths. Captions are the Russian ones; the caption pass overwrites
+// them by object name. The list views
 // (ListView_DK, a virtual QTreeView over the register, and ListView_DKS,
 // ListView4, ListView_BD, QTreeWidgets) are item views: a
 // column header is set with model()->setHeaderData(column, Qt::Horizontal,
@@ -61,6 +65,13 @@ struct MailNotice;
 
 namespace kirvo::ui {
 
+class AdminSettingsPage;
+class CardsSettingsPage;
+class DatabaseSettingsPage;
+class GameWindowSettingsPage;
+class MainSettingsPage;
+class ReceiptSettingsPage;
+
 // Widens every shown column of a list that is narrower than its caption
 // (a stored or designed width, a caption of another language), so that no
 // column header is cut. Columns of width 0 stay closed.
@@ -69,7 +80,7 @@ void FitColumnsToCaptions(QHeaderView* header);
 class SettingsPages : public QObject {
     Q_OBJECT
 public:
-    // Builds the controls inside the existing tab widgets of `tabs`.
+    // Puts the six pages into the existing tab widgets of `tabs`.
     SettingsPages(QTabWidget* tabs, app::Station& station, QObject* parent = nullptr);
     ~SettingsPages() override;
 
@@ -118,12 +129,6 @@ signals:
 
 private:
     struct Binding;
-    void BuildMain(QWidget* tab);
-    void BuildGameWindow(QWidget* tab);
-    void BuildReceipt(QWidget* tab);
-    void BuildCards(QWidget* tab);
-    void BuildAdmin(QWidget* tab);
-    void BuildDatabase(QWidget* tab);
     void Bind();
     void Connect();
     void ShowValues(const records::Settings& s);
@@ -145,6 +150,13 @@ private:
 
     QTabWidget* tabs_;
     app::Station& station_;
+    // The six pages, each inside its tab (owned by the tab).
+    MainSettingsPage* mainPage_ = nullptr;
+    GameWindowSettingsPage* gameWindowPage_ = nullptr;
+    ReceiptSettingsPage* receiptPage_ = nullptr;
+    CardsSettingsPage* cardsPage_ = nullptr;
+    AdminSettingsPage* adminPage_ = nullptr;
+    DatabaseSettingsPage* databasePage_ = nullptr;
     app::ApplyEnv env_;
     db::DbSettings* dbSettings_ = nullptr;
     std::function<QStringList()> cameraLister_;
