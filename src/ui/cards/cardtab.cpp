@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -97,6 +98,18 @@ const char* const kTableButtons[] = {"Button_AddNarSkidDK", "Button_RedNarSkidDK
 // The holder edit fields.
 const char* const kHolderEdits[] = {"Edit_FIOKientDK", "Edit_AdresKientDK", "Edit_TelKientDK", "Edit_EmailKientDK",
                                     "Edit_KodKientDK", "CalcEdit_PredoplKientDK", "Edit_FotoKientDK"};
+
+// An amount field with its sign: ParseAmount reads the amount without it.
+// A text that is no number counts as 0 (the fields take numbers only).
+double SignedAmount(const QString& text)
+{
+    QString t = text.trimmed();
+    const bool negative = t.startsWith(u'-');
+    if (negative)
+        t.remove(0, 1);
+    const double v = std::max(0.0, money::ParseAmount(t));
+    return negative ? -v : v;
+}
 
 } // namespace
 
@@ -176,6 +189,13 @@ CardTab::CardTab(QWidget* root, app::Station& station, Dialogs& dialogs, QObject
         if (b->isCheckable())
             connect(b, &QAbstractButton::toggled, this, &CardTab::UpdateEnabling);
 
+    // The amount fields take numbers only; a threshold has no sign.
+    const QPair<const char*, const char*> amountFields[] = {
+        {"CalcEdit_PredoplKientDK", "\\s*-?\\d{0,12}([.,]\\d{0,2})?\\s*"},
+        {"Calc_SkidNarDK1", "\\s*\\d{0,12}([.,]\\d{0,2})?\\s*"}};
+    for (const auto& [name, pattern] : amountFields)
+        if (auto* e = root->findChild<QLineEdit*>(QString::fromLatin1(name)); e && !e->validator())
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
     if (table_) {
         connect(table_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
             const int row = it ? table_->indexOfTopLevelItem(it) : -1;
@@ -299,7 +319,7 @@ cards::HolderFields CardTab::Fields() const
     f.phone = text("Edit_TelKientDK");
     f.email = text("Edit_EmailKientDK");
     f.code = text("Edit_KodKientDK");
-    f.advance = money::ParseAmount(text("CalcEdit_PredoplKientDK"));
+    f.advance = SignedAmount(text("CalcEdit_PredoplKientDK"));
     f.photoPath = text("Edit_FotoKientDK");
     if (auto* s = root_->findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidKientDK")))
         f.percent = s->value();
@@ -586,14 +606,14 @@ void CardTab::AddThreshold()
 {
     auto* sum = root_->findChild<QLineEdit*>(QStringLiteral("Calc_SkidNarDK1"));
     auto* percent = root_->findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidNarDK2"));
-    ApplyTableResult(thresholds_->Add(sum ? money::ParseAmount(sum->text()) : 0, percent ? percent->value() : 0));
+    ApplyTableResult(thresholds_->Add(sum ? std::max(0.0, money::ParseAmount(sum->text())) : 0, percent ? percent->value() : 0));
 }
 
 void CardTab::EditThreshold()
 {
     auto* sum = root_->findChild<QLineEdit*>(QStringLiteral("Calc_SkidNarDK1"));
     auto* percent = root_->findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidNarDK2"));
-    ApplyTableResult(thresholds_->Edit(SelectedThreshold(), sum ? money::ParseAmount(sum->text()) : 0,
+    ApplyTableResult(thresholds_->Edit(SelectedThreshold(), sum ? std::max(0.0, money::ParseAmount(sum->text())) : 0,
                                        percent ? percent->value() : 0));
 }
 
