@@ -179,8 +179,10 @@ DriverConfig LoadDriverConfig(const QString& dataFolder)
 
     DriverConfig c;
     QSettings ini(path, QSettings::IniFormat);
+    // A text with commas comes back as a list; it is one text here.
     const auto text = [&ini](const char* key, const QString& fallback) {
-        return ini.value(QLatin1String(key), fallback).toString();
+        const QVariant v = ini.value(QLatin1String(key), fallback);
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
     };
     const auto number = [&ini](const char* key, int fallback) {
         bool ok = false;

@@ -44,7 +44,7 @@ TEST(DriverConfig, MissingKeysAddedNothingElseTouched)
                               "[fiscal]\n"
                               "driver=simulator\n"
                               "password_administrator=27\n"
-                              "fail_description=Нет бумаги\n"
+                              "fail_description=Нет бумаги, замените рулон\n"
                               "\n"
                               "[database]\n"
                               "user=kassa\n";
@@ -54,7 +54,7 @@ TEST(DriverConfig, MissingKeysAddedNothingElseTouched)
     EXPECT_EQ(c.fiscal.driver, QStringLiteral("simulator"));
     EXPECT_EQ(c.passwords.administrator, QStringLiteral("27"));
     EXPECT_EQ(c.passwords.cashier, QStringLiteral("1"));
-    EXPECT_EQ(c.fiscal.failDescription, QStringLiteral("Нет бумаги"));
+    EXPECT_EQ(c.fiscal.failDescription, QStringLiteral("Нет бумаги, замените рулон"));
 
     const QByteArray after = test::ReadFile(path);
     // Every line that was there is still there, in its order; the missing
