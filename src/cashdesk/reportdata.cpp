@@ -202,8 +202,12 @@ DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& 
         break;
     case GroupClosings:
         if (dbMode != 2) {
+            // Cash days are whole days: the time fields are off for this
+            // choice, so the times they still hold do not cut the first day.
+            const double firstDay = std::floor(period.start);
+            const double lastDay = std::floor(period.end);
             for (const auto& z : history.ClosingList) {
-                if (z->KasDen < period.start || z->KasDen > period.end)
+                if (z->KasDen < firstDay || z->KasDen > lastDay)
                     continue;
                 rows.push_back({FormatDate(z->KasDen), z->Chekov, 0, z->Summa});
                 sum += z->Summa; // the plain sum of the closings

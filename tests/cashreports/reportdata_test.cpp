@@ -194,6 +194,9 @@ TEST_F(ReportRows, VisitorsByEveryGrouping)
     for (int g : {GroupDays, GroupWeeks, GroupMonths, GroupClosings, GroupHours, GroupWeekdays})
         EXPECT_TRUE(VisitorRows({}, g, March(), false, true, history, 0, nullptr).empty()) << g;
     EXPECT_TRUE(VisitorRows(list, GroupClosings, March(), false, false, history, 2, nullptr).empty());
+    // Cash days count whole days, whatever time the period starts at.
+    const ReportPeriod midday{At(2026, 3, 1, 12), At(2026, 3, 3, 8)};
+    EXPECT_EQ(VisitorRows(list, GroupClosings, midday, false, false, history, 0, nullptr).size(), 2u);
 }
 
 TEST_F(ReportRows, CashOperationsChangeNoGroupedRow)
