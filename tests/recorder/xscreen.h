@@ -60,8 +60,9 @@ public:
         return true;
     }
 
-    // A moving test pattern in the top left corner until the end.
-    bool StartMotion(QString* why)
+    // A moving test pattern in the top left corner (of the size given, else
+    // 320x240) until the end.
+    bool StartMotion(QString* why, const QString& size = QStringLiteral("320x240"))
     {
         if (const QString m = MissingProgram({QStringLiteral("ffplay")}); !m.isEmpty()) {
             *why = m;
@@ -79,7 +80,7 @@ public:
                       {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                        QStringLiteral("-an"), QStringLiteral("-noborder"), QStringLiteral("-left"), QStringLiteral("0"),
                        QStringLiteral("-top"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                       QStringLiteral("testsrc2=size=320x240:rate=10")});
+                       QStringLiteral("testsrc2=size=%1:rate=10").arg(size)});
         if (!motion_.waitForStarted(5000)) {
             *why = QStringLiteral("ffplay did not start");
             return false;
@@ -88,6 +89,7 @@ public:
     }
 
     QString display() const { return display_; }
+    qint64 serverPid() const { return xvfb_.processId(); }
 
 private:
     QProcess xvfb_;
