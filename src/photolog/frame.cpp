@@ -1,5 +1,7 @@
 #include "photolog/frame.h"
 
+#include "photolog/convert.h"
+
 #include <cstring>
 
 namespace kirvo::photolog {
@@ -7,15 +9,8 @@ namespace kirvo::photolog {
 QImage Frame::toImage() const
 {
     QImage img = image_;
-    if (img.isNull() && video_.isValid()) {
-        img = video_.toImage();
-        // A camera's fourth byte is padding, not opacity: taken as it is, it
-        // would scale the colours when they are made opaque.
-        if (img.format() == QImage::Format_ARGB32 || img.format() == QImage::Format_ARGB32_Premultiplied)
-            img.reinterpretAsFormat(QImage::Format_RGB32);
-        else if (img.format() == QImage::Format_RGBA8888 || img.format() == QImage::Format_RGBA8888_Premultiplied)
-            img.reinterpretAsFormat(QImage::Format_RGBX8888);
-    }
+    if (img.isNull() && video_.isValid())
+        return CameraFrameToImage(video_);
     if (img.isNull() || img.format() == QImage::Format_RGB32)
         return img;
     return img.convertToFormat(QImage::Format_RGB32);

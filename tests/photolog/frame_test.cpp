@@ -1,5 +1,6 @@
 // The buffer of the camera's latest frame and the sources that fill it.
 #include "photolog/camera.h"
+#include "photolog/convert.h"
 #include "photolog/frame.h"
 #include "photolog/motion.h"
 #include "photolog/videofile.h"
@@ -243,4 +244,106 @@ TEST(VideoFileSource, WithoutFfmpegOpeningFailsAndSaysWhy)
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, QStringLiteral("ffmpeg is not installed"));
     EXPECT_TRUE(src.latestFrame().isNull());
+}
+
+// The worker's own conversion of camera formats agrees with Qt's (read here
+// on the window's thread, where Qt may convert). Qt's conversion without a
+// GPU knows BT.601 with the limited range only; the others are checked on
+// known colours below.
+TEST(CameraFrames, OwnConversionAgreesWithQtsForTheFormatsCamerasGive)
+{
+    using F = QVideoFrameFormat;
+    const F::PixelFormat formats[] = {F::Format_BGRA8888, F::Format_BGRX8888, F::Format_ARGB8888, F::Format_XRGB8888,
+                                      F::Format_RGBX8888, F::Format_ABGR8888, F::Format_XBGR8888,
+                                      F::Format_YUYV,     F::Format_UYVY,     F::Format_NV12,     F::Format_NV21,
+                                      F::Format_YUV420P,  F::Format_YV12};
+    for (const auto space : {F::ColorSpace_BT601})
+        for (const auto range : {F::ColorRange_Video})
+            for (const F::PixelFormat pf : formats) {
+                F format(QSize(64, 48), pf);
+                format.setColorSpace(space);
+                format.setColorRange(range);
+                QVideoFrame f(format);
+                ASSERT_TRUE(f.map(QVideoFrame::WriteOnly));
+                // Smooth colours across the picture, different in each plane.
+                for (int p = 0; p < f.planeCount(); ++p) {
+                    uchar* bits = f.bits(p);
+                    for (qsizetype i = 0; i < f.mappedBytes(p); ++i)
+                        bits[i] = uchar(40 + (i * (p + 3) / 7 + p * 50) % 170);
+                }
+                f.unmap();
+                QImage qt = f.toImage();
+                if (qt.format() == QImage::Format_ARGB32 || qt.format() == QImage::Format_ARGB32_Premultiplied)
+                    qt.reinterpretAsFormat(QImage::Format_RGB32);
+                if (qt.format() == QImage::Format_RGBA8888 || qt.format() == QImage::Format_RGBA8888_Premultiplied)
+                    qt.reinterpretAsFormat(QImage::Format_RGBX8888);
+                qt = qt.convertToFormat(QImage::Format_RGB32);
+                const QImage own = CameraFrameToImage(f);
+                ASSERT_EQ(own.size(), QSize(64, 48)) << int(pf);
+                ASSERT_EQ(own.format(), QImage::Format_RGB32);
+                int off = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const QRgb a = own.pixel(x, y);
+                        const QRgb b = qt.pixel(x, y);
+                        off += std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                               || std::abs(qBlue(a) - qBlue(b)) > 3;
+                    }
+                EXPECT_EQ(off, 0) << "format " << int(pf) << ", colour space " << int(space) << ", range "
+                                  << int(range);
+            }
+    // Qt scales RGBA by its fourth byte; a camera's fourth byte says nothing.
+    QVideoFrame rgba(F(QSize(4, 1), F::Format_RGBA8888));
+    ASSERT_TRUE(rgba.map(QVideoFrame::WriteOnly));
+    for (int i = 0; i < 4; ++i) {
+        const uchar px[4] = {10, 20, 30, 40};
+        std::memcpy(rgba.bits(0) + i * 4, px, 4);
+    }
+    rgba.unmap();
+    EXPECT_EQ(CameraFrameToImage(rgba).pixel(2, 0), qRgb(10, 20, 30));
+}
+
+TEST(CameraFrames, ColourSpaceAndRangeOfTheFrameAreFollowed)
+{
+    using F = QVideoFrameFormat;
+    struct Case {
+        F::ColorSpace space;
+        F::ColorRange range;
+        int y, u, v;
+        QRgb rgb;
+    };
+    const Case cases[] = {
+        {F::ColorSpace_BT601, F::ColorRange_Video, 81, 90, 240, qRgb(255, 0, 0)},
+        {F::ColorSpace_BT601, F::ColorRange_Video, 235, 128, 128, qRgb(255, 255, 255)},
+        {F::ColorSpace_BT601, F::ColorRange_Video, 16, 128, 128, qRgb(0, 0, 0)},
+        {F::ColorSpace_BT601, F::ColorRange_Full, 76, 85, 255, qRgb(254, 0, 0)},
+        {F::ColorSpace_BT601, F::ColorRange_Full, 255, 128, 128, qRgb(255, 255, 255)},
+        {F::ColorSpace_BT709, F::ColorRange_Video, 63, 102, 240, qRgb(255, 0, 0)},
+        {F::ColorSpace_BT709, F::ColorRange_Video, 173, 42, 26, qRgb(0, 255, 0)},
+        {F::ColorSpace_BT709, F::ColorRange_Full, 54, 99, 255, qRgb(255, 0, 0)},
+        {F::ColorSpace_BT709, F::ColorRange_Full, 18, 255, 116, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        F format(QSize(4, 2), F::Format_YUYV);
+        format.setColorSpace(c.space);
+        format.setColorRange(c.range);
+        QVideoFrame f(format);
+        ASSERT_TRUE(f.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < 2; ++y) {
+            uchar* row = f.bits(0) + y * f.bytesPerLine(0);
+            for (int pair = 0; pair < 2; ++pair) {
+                row[pair * 4 + 0] = uchar(c.y);
+                row[pair * 4 + 1] = uchar(c.u);
+                row[pair * 4 + 2] = uchar(c.y);
+                row[pair * 4 + 3] = uchar(c.v);
+            }
+        }
+        f.unmap();
+        const QRgb p = CameraFrameToImage(f).pixel(1, 1);
+        const auto what = ::testing::Message() << int(c.space) << "/" << int(c.range) << " " << c.y << "," << c.u << ","
+                                               << c.v;
+        EXPECT_NEAR(qRed(p), qRed(c.rgb), 3) << what;
+        EXPECT_NEAR(qGreen(p), qGreen(c.rgb), 3) << what;
+        EXPECT_NEAR(qBlue(p), qBlue(c.rgb), 3) << what;
+    }
 }
