@@ -89,11 +89,13 @@ std::vector<ReceiptLine> ReceiptTail(const FiscalReceiptSettings& s)
             {ReceiptLine::Text, QStringLiteral(" ")}};
 }
 
-// The cash handed over (cash plus the change given back) and the part paid
-// without cash; each 0 below a kopeck.
+// The cash handed over and the part paid without cash; each 0 below a
+// kopeck. The order's Nalich already is the cash handed over (500 for a game
+// of 450): the registrar works out the change itself, so adding Sdacha again
+// would book 550 as received and print 100 as change.
 double CashPayment(const records::AListOplIIgri& order)
 {
-    return order.Nalich >= 0.01 ? RoundPrice(order.Nalich + order.Sdacha) : 0.0;
+    return order.Nalich >= 0.01 ? RoundPrice(order.Nalich) : 0.0;
 }
 
 double CashlessPayment(const records::AListOplIIgri& order)

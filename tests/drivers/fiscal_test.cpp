@@ -121,8 +121,9 @@ TEST(FiscalReceipt, FirstDriverCallsInOrder)
          << "Quantity := 1"
          << "Department := 1"
          << "Registration()";
-    // Cash 500 for 450 with change 50: one cash payment of 550, no cashless.
-    want << "Summ := 550.00"
+    // Cash 500 for 450 with change 50: one cash payment of the 500 handed
+    // over (the registrar gives the 50 back), no cashless.
+    want << "Summ := 500.00"
          << "TypeClose := 0"
          << "Payment()";
     want << AtolLine(false, QStringLiteral(" ")) << AtolLine(true, QStringLiteral("Приходите к нам ещё"))
@@ -155,7 +156,7 @@ TEST(FiscalReceipt, SecondDriverCallsInOrder)
          << "ResultCode?";
     want << ShtrihLine(QStringLiteral(" ")) << ShtrihLine(QStringLiteral("Приходите к нам ещё"))
          << ShtrihLine(QStringLiteral(" "));
-    want << "Summ1 := 550.00"
+    want << "Summ1 := 500.00"
          << "Summ2 := 0.00"
          << "Summ3 := 0.00"
          << "Summ4 := 0.00" << Taxes() << "DiscountOnCheck := 0"
@@ -221,7 +222,7 @@ TEST(FiscalReceipt, PaymentsOfBothDrivers)
         QStringList shtrih; // Summ1, Summ2
     };
     const Case cases[] = {
-        {"cash 500 for 450", 1, 500, 50, 450, {"550.00/0"}, {"550.00", "0.00"}},
+        {"cash 500 for 450", 1, 500, 50, 450, {"500.00/0"}, {"500.00", "0.00"}},
         {"mixed", 1, 200, 0, 450, {"200.00/0", "250.00/1"}, {"200.00", "250.00"}},
         {"cashless only", 1, 0, 0, 450, {"450.00/1"}, {"0.00", "450.00"}},
         {"cash below a kopeck", 1, 0.004, 0, 450, {"450.00/1"}, {"0.00", "450.00"}},

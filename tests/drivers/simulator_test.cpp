@@ -148,6 +148,22 @@ TEST(FiscalSimulator, SecondDriverReceiptWithDiscountInTheJournal)
     EXPECT_TRUE(st.Journal().calls.contains(QStringLiteral("Sale() -> 0")));
 }
 
+// 500 handed over for a game of 450: the registrar is paid the 500 and gives
+// back the 50 the operator gave back, not 100.
+TEST(FiscalSimulator, CashHandedOverAndItsChangeOnThePaper)
+{
+    for (const char* kind : {kAtolKind, kShtrihKind}) {
+        Station st(kind);
+        auto registrar = st.Registrar();
+        ASSERT_TRUE(registrar->PrintFiscalReceipt(Order(500, 50), Receipt()).ok()) << kind;
+        const QStringList paper = st.Journal().Squeezed();
+        EXPECT_TRUE(paper.contains(QStringLiteral("ИТОГ =450.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("НАЛИЧНЫМИ =500.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("СДАЧА =50.00"))) << kind;
+        EXPECT_FALSE(paper.contains(QStringLiteral("ЭЛЕКТРОННЫМИ =-50.00"))) << kind;
+    }
+}
+
 // The registrar with the second driver refuses a receipt whose payments do
 // not cover it, as the device does.
 TEST(FiscalSimulator, SecondDriverRefusesAnUncoveredReceipt)
@@ -188,8 +204,8 @@ TEST(FiscalSimulator, DayTotalsOfXAndZReports)
                     return paper.mid(i, 10);
             return QStringList();
         };
-        // The receipt with 500 handed over for 450 pays 550 in cash (see
-        // the cash payment of the receipt), so 100 goes back as change.
+        // The receipt with 500 handed over for 450 pays 500 in cash, and the
+        // registrar gives 50 back as change.
         const QStringList x = report(0);
         EXPECT_EQ(
             x.mid(0, 9),
