@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +126,23 @@ PeriodList Orders()
             Sale(At(2026, 3, 5, 11), "Olga", {{"beta", 2}}, 150, 10),
             Sale(At(2026, 3, 5, 12), "Olga", {{"Alpha", 3}, {"Gamma [VR]", 1}}, 200)};
 }
+
+// A print server this program started for itself is stopped while the
+// program can still run the script (its own stop at exit comes too late
+// for it here).
+struct PrivatePrintServer : ::testing::Environment {
+    const bool shared = !qEnvironmentVariableIsEmpty("KIRVO_TEST_PRINTER");
+    void TearDown() override
+    {
+        const QString dir
+            = QDir::temp().filePath(QStringLiteral("kirvo-cups-test-%1").arg(QCoreApplication::applicationPid()));
+        if (!shared && QFileInfo::exists(dir))
+            QProcess::execute("bash",
+                              {QStringLiteral(KIRVO_TEST_DATA "/../../scripts/cups-test-printer"), "stop", dir});
+    }
+};
+[[maybe_unused]] ::testing::Environment* const privatePrintServer
+    = ::testing::AddGlobalTestEnvironment(new PrivatePrintServer);
 
 class ClosingSheetTest : public ::testing::Test {
 protected:
