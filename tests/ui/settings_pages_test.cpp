@@ -1,4 +1,5 @@
 #include "ui/settings/settingspages.h"
+#include "ui/settings/enablecouplings.h"
 
 #include "app/settingsapply.h"
 #include "app/station.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +22,8 @@
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -333,6 +337,104 @@ TEST(SettingsPages, EnableCouplings)
     f.C<QGroupBox>("Panel_IspDanAdm")->setChecked(true);
     check("Check_AutVihRP", true);
     EXPECT_TRUE(enabled("SpinEdit_AutVihRPI"));
+}
+
+// Every coupling of the pages: with all its conditions met the control is
+// enabled (unless its action has not arrived yet); any one condition turned
+// the other way disables it.
+TEST(SettingsPages, EveryCouplingFollowsEachOfItsConditions)
+{
+    QTemporaryDir dir;
+    PagesFixture f(dir.path(), ValidSettings());
+    f.pages->FillSettingsPage();
+    const struct {
+        std::vector<const char*> targets;
+        std::vector<const char*> when;  // all checked
+    } rows[] = {
+        {{"SpinEdit_Kol_Schet"}, {"Check_Kol_SchetB"}},
+        {{"SpinEdit_NNomCheta"}, {"CheckBox_NNomChetaB"}},
+        {{"Spin_KolDnNewI", "Label_KolDnNew"}, {"Check_KolDnNew"}},
+        {{"Spin_KolHitI"}, {"Check_KolHit"}},
+        {{"Edit_IspFonIzobrS", "Button_IspFonIzobr", "Check_IspFonIzobrR", "Check_IspFonIzobrM"}, {"Check_IspFonIzobr"}},
+        {{"Edit_PapFonMuzk", "Button_PapFonMuzk"}, {"Check_IspFonMuzk"}},
+        {{"Button_ProizZVn", "Edit_ProizZVs", "Button_ProizZVm"}, {"Check_ProizZV"}},
+        {{"Check_IgrpoDK"}, {"CheckBox_IspDK", "Radio_ProizvOpl1"}},
+        {{"Check_ZapIgrMenAvans"}, {"CheckBox_IspDK", "Radio_ProizvOpl1", "Check_IgrpoDK"}},
+        {{"PasEdit_ParolN"}, {"CheckBox_ParolN"}},
+        {{"PasEdit_ParolZ"}, {"CheckBox_ParolZ"}},
+        {{"Password_ParolZapIgr"}, {"CheckBox_ParolZapIgr"}},
+        {{"Password_ParolZakProg"}, {"CheckBox_ParolZakProg"}},
+        {{"Password_ParolZakDen"}, {"CheckBox_ParolZakDen"}},
+        {{"SpinEdit_AutVihRPI", "Label_AutVihRP"}, {"Panel_IspDanAdm", "Check_AutVihRP"}},
+        {{"Button_Disin_ZK", "EditF_ZK", "Button_Fail_ZK"}, {"RadioBox_ZK2"}},
+        {{"CheckBox_VestiFotoLog", "Label_FotoLogKamera", "ComboBox_FotoLogKamera", "Label_FotoLogMesto",
+          "Edit_FotoLogMesto", "Button_FotoLogMesto", "Button_PokFotoLog"},
+         {"CheckBox_VestiLog"}},
+        {{"RadioBox_FotoLog0", "RadioBox_FotoLog1"}, {"CheckBox_VestiLog", "CheckBox_VestiFotoLog"}},
+        {{"Label_FotoLogTimer", "SpinEdit_FotoLogTimer", "Label_FotoLogTimer2", "Label_FotoLogChustv",
+          "TrackEdit_FotoLogChustv"},
+         {"CheckBox_VestiLog", "CheckBox_VestiFotoLog", "RadioBox_FotoLog1"}},
+        {{"Button_SbrosNarDK", "Calc_SkidNarDK1", "SpinEdit_SkidNarDK2", "ListView_DKS", "Button_AddNarSkidDK",
+          "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "CheckBox_SbosAutoNarDK"},
+         {"CheckBox_IspDK", "RadioBox_SkidDK2"}},
+        {{"RadioBox_SbosNarDK1", "RadioBox_SbosNarDK2"}, {"CheckBox_IspDK", "RadioBox_SkidDK2", "CheckBox_SbosAutoNarDK"}},
+        {{"Button_FotoSKam"}, {"CheckBox_IspDK", "Check_VklKamera"}},
+        {{"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen", "Edit_PREDPR", "Edit_ZAVED",
+          "ExPanel_BD", "CheckBox_ZaprRabProg", "Label_PoluSoob", "RadioBox_PoluSoob1", "RadioBox_PoluSoob2",
+          "Label_IPServer", "Edit_IPServer", "Label_Portt", "SpinEdit_Portt", "Button_ProvSoed", "CheckBox_FotoBD",
+          "Label_ClearBD", "DateEdit_ClearBD", "Button_FileBD", "Edit_FileBD", "CheckBox_LogSvoi"},
+         {"RadioBox_Seti"}},
+        {{"Check_RabAntiKafe", "CheckBox_EdinBDDK"}, {"RadioBox_Seti", "CheckBox_IspDK"}},
+    };
+    const QSet<QString> withoutAction = {
+        "Button_ProizZVn",     "Button_FotoSKam",      "Button_AddNarSkidDK", "Button_RedNarSkidDK",
+        "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
+    // A radio button goes off when another button of its group is chosen.
+    auto set = [&](const char* name, bool on) {
+        QWidget* w = f.C<QWidget>(name);
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            return g->setChecked(on);
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        ASSERT_NE(b, nullptr) << name;
+        if (on || !qobject_cast<QRadioButton*>(b) || !b->group())
+            return b->setChecked(on);
+        for (QAbstractButton* other : b->group()->buttons())
+            if (other != b)
+                return other->setChecked(true);
+    };
+    QWidget* cardTab = f.C<QWidget>("TabSheet_NDK");
+    QMap<QString, QStringList> tested;
+    for (const auto& row : rows)
+        for (const char* target : row.targets) {
+            SCOPED_TRACE(target);
+            QWidget* w = f.C<QWidget>(target);
+            ASSERT_NE(w, nullptr);
+            for (const char* c : row.when)
+                set(c, true);
+            // The whole card tab follows its first box.
+            if (cardTab->isAncestorOf(w))
+                set("CheckBox_IspDK", true);
+            EXPECT_EQ(w->isEnabled(), !withoutAction.contains(QLatin1String(target))) << "all conditions met";
+            for (const char* c : row.when) {
+                set(c, false);
+                EXPECT_FALSE(w->isEnabled()) << "with " << c << " the other way";
+                set(c, true);
+            }
+            QStringList& when = tested[QString::fromLatin1(target)];
+            for (const char* c : row.when)
+                when << QString::fromLatin1(c);
+            when.sort();
+        }
+    // The program's table has no coupling this test does not know.
+    QMap<QString, QStringList> table;
+    for (const ui::EnableCoupling& row : ui::EnableCouplings())
+        for (const char* target : row.enable) {
+            QStringList& when = table[QString::fromLatin1(target)];
+            for (const ui::ControlState& c : row.when)
+                when << QString::fromLatin1(c.control) + (c.checked ? QString() : QStringLiteral(" off"));
+            when.sort();
+        }
+    EXPECT_EQ(table, tested);
 }
 
 // Pictures of every page in Russian and in English, for people to look at:

@@ -1,6 +1,6 @@
 #pragma once
-// The "База Данных" settings tab (TabSheet_NBD): local or server database, the server options and the establishment list.
-// The form is databasesettingspage.ui; every control carries the object name of its setting.
+// The "База Данных" settings tab (TabSheet_NBD): local or server database, the server options and the establishment
+// list. The form is databasesettingspage.ui; every control carries the object name of its setting.
 #include <QWidget>
 
 #include <memory>

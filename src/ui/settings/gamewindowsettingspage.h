@@ -1,6 +1,7 @@
 #pragma once
-// The "Игровое окно" settings tab (TabSheet_NKlient): the tiles, captions, background, media, system keys and payment options of the game window.
-// The form is gamewindowsettingspage.ui; every control carries the object name of its setting.
+// The "Игровое окно" settings tab (TabSheet_NKlient): the tiles, captions, background, media, system keys and payment
+// options of the game window. The form is gamewindowsettingspage.ui; every control carries the object name of its
+// setting.
 #include <QWidget>
 
 #include <memory>

@@ -16,9 +16,16 @@ namespace {
 // A small coloured square for the items of the language selector.
 QIcon LanguageIcon(int index)
 {
-    static const QColor colors[] = {Qt::red, Qt::blue, QColor(0, 150, 0), QColor(200, 120, 0),
-                                    QColor(150, 0, 150), QColor(0, 150, 150), QColor(220, 200, 0),
-                                    QColor(90, 90, 90), QColor(0, 90, 200), QColor(200, 0, 90),
+    static const QColor colors[] = {Qt::red,
+                                    Qt::blue,
+                                    QColor(0, 150, 0),
+                                    QColor(200, 120, 0),
+                                    QColor(150, 0, 150),
+                                    QColor(0, 150, 150),
+                                    QColor(220, 200, 0),
+                                    QColor(90, 90, 90),
+                                    QColor(0, 90, 200),
+                                    QColor(200, 0, 90),
                                     QColor(120, 60, 0)};
     QPixmap pm(16, 12);
     pm.fill(colors[std::clamp(index, 0, 10)]);

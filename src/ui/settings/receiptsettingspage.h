@@ -1,6 +1,6 @@
 #pragma once
-// The "Чек" settings tab (TabSheet_NChek): the fiscal registrar, the receipt template and printer, the receipt numbers and texts.
-// The form is receiptsettingspage.ui; every control carries the object name of its setting.
+// The "Чек" settings tab (TabSheet_NChek): the fiscal registrar, the receipt template and printer, the receipt numbers
+// and texts. The form is receiptsettingspage.ui; every control carries the object name of its setting.
 #include <QWidget>
 
 #include <memory>

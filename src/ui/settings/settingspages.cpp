@@ -2,6 +2,7 @@
 #include "ui/settings/adminsettingspage.h"
 #include "ui/settings/cardssettingspage.h"
 #include "ui/settings/databasesettingspage.h"
+#include "ui/settings/enablecouplings.h"
 #include "ui/settings/gamewindowsettingspage.h"
 #include "ui/settings/mainsettingspage.h"
 #include "ui/settings/receiptsettingspage.h"
@@ -473,92 +474,62 @@ void SettingsPages::FillEstablishments()
 // ---------------------------------------------------------------------------
 // Enable couplings.
 
+bool SettingsPages::IsChecked(const char* name) const
+{
+    QWidget* w = Control(QString::fromLatin1(name));
+    if (auto* c = qobject_cast<QAbstractButton*>(w))
+        return c->isChecked();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->isChecked();
+    return false;
+}
+
 void SettingsPages::UpdateEnabling()
 {
-    auto on = [this](const char* name) {
-        QWidget* w = Control(QString::fromLatin1(name));
-        if (auto* c = qobject_cast<QAbstractButton*>(w))
-            return c->isChecked();
-        if (auto* g = qobject_cast<QGroupBox*>(w))
-            return g->isChecked();
-        return false;
+    // What each control may be: a control named by several rows needs all
+    // of them, so the order of the rows does not matter.
+    QHash<QWidget*, bool> enabled;
+    auto need = [&](QWidget* w, bool ok) {
+        auto it = enabled.find(w);
+        if (it == enabled.end())
+            enabled.insert(w, ok);
+        else
+            *it = *it && ok;
     };
-    auto enable = [this](std::initializer_list<const char*> names, bool e) {
-        for (const char* n : names)
-            if (QWidget* w = Control(QString::fromLatin1(n)))
-                w->setEnabled(e);
-    };
-
-    // Boxes with their companion controls.
-    enable({"SpinEdit_Kol_Schet"}, on("Check_Kol_SchetB"));
-    enable({"SpinEdit_NNomCheta"}, on("CheckBox_NNomChetaB"));
-    enable({"Spin_KolDnNewI", "Label_KolDnNew"}, on("Check_KolDnNew"));
-    enable({"Spin_KolHitI"}, on("Check_KolHit"));
-    enable({"PasEdit_ParolN"}, on("CheckBox_ParolN"));
-    enable({"PasEdit_ParolZ"}, on("CheckBox_ParolZ"));
-    enable({"Password_ParolZapIgr"}, on("CheckBox_ParolZapIgr"));
-    enable({"Password_ParolZakProg"}, on("CheckBox_ParolZakProg"));
-    enable({"Password_ParolZakDen"}, on("CheckBox_ParolZakDen"));
-    enable({"Button_Disin_ZK", "EditF_ZK", "Button_Fail_ZK"}, on("RadioBox_ZK2"));
-    enable({"Edit_IspFonIzobrS", "Button_IspFonIzobr", "Check_IspFonIzobrR", "Check_IspFonIzobrM"},
-           on("Check_IspFonIzobr"));
-    enable({"Edit_PapFonMuzk", "Button_PapFonMuzk"}, on("Check_IspFonMuzk"));
-    enable({"Button_ProizZVn", "Edit_ProizZVs", "Button_ProizZVm"}, on("Check_ProizZV"));
-    // Automatic exit: identification and automatic exit both on (the panel
-    // itself disables its contents when it is not ticked).
-    enable({"SpinEdit_AutVihRPI", "Label_AutVihRP"}, on("Panel_IspDanAdm") && on("Check_AutVihRP"));
-
-    // Payment timing: play only with a card needs cards and payment before
-    // the game; the advance rule needs that box enabled and on.
-    const bool cards = on("CheckBox_IspDK");
-    const bool igrpoDK = cards && on("Radio_ProizvOpl1");
-    enable({"Check_IgrpoDK"}, igrpoDK);
-    enable({"Check_ZapIgrMenAvans"}, igrpoDK && on("Check_IgrpoDK"));
-
-    // The card tab: everything but its first box follows it.
-    if (QWidget* tab = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet_NDK")))
-        for (QWidget* w : tab->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || w->objectName() == u"CheckBox_IspDK")
-                continue;
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
-                || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QLabel*>(w))
-                w->setEnabled(cards);
-        }
-    const bool progressive = cards && on("RadioBox_SkidDK2");
-    enable({"Button_SbrosNarDK", "Calc_SkidNarDK1", "SpinEdit_SkidNarDK2", "ListView_DKS", "Button_AddNarSkidDK",
-            "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "CheckBox_SbosAutoNarDK"},
-           progressive);
-    enable({"RadioBox_SbosNarDK1", "RadioBox_SbosNarDK2"}, progressive && on("CheckBox_SbosAutoNarDK"));
-    enable({"Button_FotoSKam"}, cards && on("Check_VklKamera"));
-
-    // The database page.
-    const bool seti = on("RadioBox_Seti");
-    enable({"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen", "Edit_PREDPR", "Edit_ZAVED",
-            "ExPanel_BD", "CheckBox_ZaprRabProg", "Label_PoluSoob", "RadioBox_PoluSoob1", "RadioBox_PoluSoob2",
-            "Label_IPServer", "Edit_IPServer", "Label_Portt", "SpinEdit_Portt", "Button_ProvSoed", "CheckBox_FotoBD",
-            "Label_ClearBD", "DateEdit_ClearBD", "Button_FileBD", "Edit_FileBD", "CheckBox_LogSvoi"},
-           seti);
-    enable({"Check_RabAntiKafe", "CheckBox_EdinBDDK"}, seti && cards);
+    for (const EnableCoupling& row : EnableCouplings()) {
+        bool holds = true;
+        for (const ControlState& c : row.when)
+            holds = holds && IsChecked(c.control) == c.checked;
+        for (const char* name : row.enable)
+            if (QWidget* w = Control(QString::fromLatin1(name)))
+                need(w, holds);
+    }
+    FollowCardsBox(need);
+    for (const char* name : ControlsWithoutAction())
+        if (QWidget* w = Control(QString::fromLatin1(name)))
+            need(w, false);
+    for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
+        it.key()->setEnabled(it.value());
     UpdateClearBD();
+}
 
-    // The photo log.
-    const bool logging = on("CheckBox_VestiLog");
-    const bool fotoLog = logging && on("CheckBox_VestiFotoLog");
-    const bool motion = fotoLog && on("RadioBox_FotoLog1");
-    enable({"CheckBox_VestiFotoLog", "Label_FotoLogKamera", "ComboBox_FotoLogKamera", "Label_FotoLogMesto",
-            "Edit_FotoLogMesto", "Button_FotoLogMesto", "Button_PokFotoLog"},
-           logging);
-    enable({"RadioBox_FotoLog0", "RadioBox_FotoLog1"}, fotoLog);
-    enable({"Label_FotoLogTimer", "SpinEdit_FotoLogTimer", "Label_FotoLogTimer2", "Label_FotoLogChustv",
-            "TrackEdit_FotoLogChustv"},
-           motion);
-
-    // Buttons whose actions arrive with their own subsystems.
-    enable({"Button_NastrVideoIgru", "Button_ProizZVn", "Button_PayCARD", "Button_NastrDriver", "Button_PokZD", "Button_TestEmailDK", "Button_FotoSKam", "Check_VklKamera",
-            "Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
-            "Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK", "Button_SpisDK",
-            "Button_OtchetDK", "Button_FotoKientDK"},
-           false);
+void SettingsPages::FollowCardsBox(const std::function<void(QWidget*, bool)>& need) const
+{
+    // Everything on the card tab but its first box follows that box. This
+    // is the whole tab rather than a list of rows, so that what the card
+    // windows attach to the tab's controls follows it without being named
+    // here.
+    const bool cards = IsChecked("CheckBox_IspDK");
+    QWidget* tab = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet_NDK"));
+    if (!tab)
+        return;
+    for (QWidget* w : tab->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName() == u"CheckBox_IspDK")
+            continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+            || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QLabel*>(w))
+            need(w, cards);
+    }
 }
 
 void SettingsPages::UpdateClearBD()
@@ -583,13 +554,18 @@ void SettingsPages::UpdateClearBD()
 
 void SettingsPages::Connect()
 {
-    // Every box, radio button and panel that others depend on.
-    for (QAbstractButton* b : tabs_->findChildren<QAbstractButton*>())
-        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+    // Every control a coupling reads, once.
+    QSet<QString> read = {QStringLiteral("CheckBox_IspDK")};
+    for (const EnableCoupling& row : EnableCouplings())
+        for (const ControlState& c : row.when)
+            read.insert(QString::fromLatin1(c.control));
+    for (const QString& name : read) {
+        QWidget* w = Control(name);
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
             connect(b, &QAbstractButton::toggled, this, &SettingsPages::UpdateEnabling);
-    for (QGroupBox* g : tabs_->findChildren<QGroupBox*>())
-        if (g->isCheckable())
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
             connect(g, &QGroupBox::toggled, this, &SettingsPages::UpdateEnabling);
+    }
     if (auto* d = tabs_->findChild<QDateEdit*>(QStringLiteral("DateEdit_ClearBD")))
         connect(d, &QDateEdit::dateChanged, this, &SettingsPages::UpdateClearBD);
 

@@ -109,7 +109,8 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     // The page values as the controls hold them now (a copy of the record).
     records::Settings PageValues() const;
-    // The enable couplings of the pages, from the controls' state.
+    // The enable couplings of the pages (ui/settings/enablecouplings.h),
+    // from the controls' state.
     void UpdateEnabling();
     // Names of the settings with a page letter that have no control bound.
     QStringList UnboundSettings() const;
@@ -147,6 +148,8 @@ private:
     void SwitchEstablishment();
     void ShowPhotoLog();
     void UpdateClearBD();
+    bool IsChecked(const char* name) const;
+    void FollowCardsBox(const std::function<void(QWidget*, bool)>& need) const;
 
     QTabWidget* tabs_;
     app::Station& station_;
