@@ -26,12 +26,18 @@ struct Yuv {
 
     static uchar Clamp(int v) { return uchar(std::clamp(v >> 16, 0, 255)); }
 
-    QRgb rgb(int y, int u, int v) const
+    // Two pixels sharing one chroma pair (or one pixel at an odd end).
+    void pair(QRgb* dst, int n, const uchar* ys, int yStep, int u, int v) const
     {
-        const int c = (y - yOffset) * yScale + 32768;
         const int d = u - 128;
         const int e = v - 128;
-        return qRgb(Clamp(c + rv * e), Clamp(c - gu * d - gv * e), Clamp(c + bu * d));
+        const int r = rv * e;
+        const int g = -gu * d - gv * e;
+        const int b = bu * d;
+        for (int i = 0; i < n; ++i) {
+            const int c = (ys[i * yStep] - yOffset) * yScale + 32768;
+            dst[i] = qRgb(Clamp(c + r), Clamp(c + g), Clamp(c + b));
+        }
     }
 };
 
@@ -60,9 +66,9 @@ QImage FromPacked422(const QVideoFrame& f, const Yuv& k, int y0, int u, int v)
     for (int y = 0; y < f.height(); ++y) {
         const uchar* src = f.bits(0) + qsizetype(y) * f.bytesPerLine(0);
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < f.width(); ++x) {
+        for (int x = 0; x < f.width(); x += 2) {
             const uchar* pair = src + (x / 2) * 4;
-            dst[x] = k.rgb(pair[y0 + (x & 1) * 2], pair[u], pair[v]);
+            k.pair(dst + x, std::min(2, f.width() - x), pair + y0, 2, pair[u], pair[v]);
         }
     }
     return out;
@@ -80,9 +86,9 @@ QImage From420(const QVideoFrame& f, const Yuv& k, int uPlane, int vPlane, int s
         const uchar* us = f.bits(uPlane) + qsizetype(y / 2) * f.bytesPerLine(uPlane);
         const uchar* vs = f.bits(vPlane) + qsizetype(y / 2) * f.bytesPerLine(vPlane);
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < f.width(); ++x) {
+        for (int x = 0; x < f.width(); x += 2) {
             const int c = (x / 2) * step;
-            dst[x] = k.rgb(luma[x], us[c + uOffset], vs[c + vOffset]);
+            k.pair(dst + x, std::min(2, f.width() - x), luma + x, 1, us[c + uOffset], vs[c + vOffset]);
         }
     }
     return out;
