@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
@@ -46,8 +49,18 @@ inline const TestPrinters& CupsTestPrinters()
                       + QString::fromLocal8Bit(start.readAllStandardError());
             return p;
         }
+        // At exit the application object is gone, so the stop is run with
+        // plain fork and exec rather than QProcess.
         std::atexit([] {
-            QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), dir});
+            const QByteArray s = script.toLocal8Bit();
+            const QByteArray d = dir.toLocal8Bit();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execlp("bash", "bash", s.constData(), "stop", d.constData(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (pid > 0)
+                waitpid(pid, nullptr, 0);
         });
         for (const QByteArray& line : env.readAll().split('\n')) {
             const qsizetype eq = line.indexOf('=');
