@@ -425,8 +425,9 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
 
 void StationRuntime::RebuildCashTotals()
 {
-    // The cash desk rebuilds KassaSumma and KassaNalich from the order
-    // history once it exists; until then the stored totals stand.
+    // The cash desk owns the rule; without it the stored totals stand.
+    if (rebuildCashTotals)
+        rebuildCashTotals(st_.History, st_.Settings.DbMode);
 }
 
 bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)

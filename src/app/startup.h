@@ -128,7 +128,8 @@ public:
     // were read or applied.
     void ConfigureActionLog();
 
-    // The cash totals from the order history (own files only).
+    // The cash totals from the order history (own files only), through
+    // `rebuildCashTotals`.
     void RebuildCashTotals();
 
     // SaveSettings with the game catalogue written first. False with the
@@ -157,6 +158,10 @@ public:
     // settings load (records::SettingsEnv); unset: the built-in ones.
     std::function<bool(const QString& path)> useReceiptTemplate;
     std::function<bool(const QString& path)> useDayClosingTemplate;
+    // Recomputes KassaSumma and KassaNalich from the history just read (the
+    // cash desk's rule, set by the window before LoadAll); unset: the
+    // totals stored with the history stand.
+    std::function<void(records::History& history, int dbMode)> rebuildCashTotals;
     // Screen size for the bounds of the on-screen keyboard.
     int screenWidth = 0;
     int screenHeight = 0;

@@ -87,7 +87,10 @@ void WindowAccess::SwitchOffTick(QTimer* timer, const std::function<void()>& clo
     if (closeRunningGame)
         closeRunningGame();
     records::LogAction(2);
-    KioskLockdown::PowerOff();
+    if (powerOff)
+        powerOff();
+    else
+        KioskLockdown::PowerOff();
 }
 
 void WindowAccess::Release()

@@ -57,6 +57,8 @@ public:
     // One run of Timer_ViklPC: the running game closed, entry 2 written, the
     // power-off asked for; the timer then repeats every 30 seconds.
     void SwitchOffTick(QTimer* timer, const std::function<void()>& closeRunningGame);
+    // The power-off of the station; unset: KioskLockdown::PowerOff.
+    std::function<bool()> powerOff;
     // Undone when the window is destroyed.
     void Release();
 
