@@ -270,17 +270,15 @@ QString PhotoLog::folderNow(const PhotoLogOptions& o) const
 bool PhotoLog::roomIn(const QString& folder, QString* why) const
 {
     const qint64 free = hooks_.freeBytes(folder);
-    if (free > hooks_.minFreeBytes)
+    // A disk whose free space cannot be read is written to: a write that
+    // then fails leaves nothing behind and stops the photo log all the same.
+    if (free < 0 || free > hooks_.minFreeBytes)
         return true;
-    if (why) {
-        if (free < 0)
-            *why = QStringLiteral("Фото-лог остановлен: свободное место на диске папки %1 неизвестно").arg(Native(folder));
-        else
-            *why = QStringLiteral("Фото-лог остановлен: на диске папки %1 свободно %2 МБ, нужно больше %3 МБ")
-                       .arg(Native(folder))
-                       .arg(free / kMiB)
-                       .arg(hooks_.minFreeBytes / kMiB);
-    }
+    if (why)
+        *why = QStringLiteral("Фото-лог остановлен: на диске папки %1 свободно %2 МБ, нужно больше %3 МБ")
+                   .arg(Native(folder))
+                   .arg(free / kMiB)
+                   .arg(hooks_.minFreeBytes / kMiB);
     return false;
 }
 

@@ -464,3 +464,21 @@ TEST_F(PhotoLogTest, CardHolderSnapshotIsSavedInFotologAndItsPathReturned)
     EXPECT_TRUE(path.isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(PhotoLogTest, ADiskWhoseFreeSpaceCannotBeReadIsWrittenTo)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<QString> notes;
+    PhotoLog::Hooks hooks;
+    hooks.freeBytes = [](const QString&) { return qint64(-1); };
+    hooks.logStop = [&](const QString& n) { notes.push_back(n); };
+    auto cams = Cameras(video_);
+    PhotoLog pl(*cams, hooks);
+    pl.apply(Options(dir_.path()));
+    Step(pl, 1);
+    pl.TakeLogPhoto(At(13, 0, 0));
+    ASSERT_TRUE(pl.waitForIdle(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Photos(dir_.filePath(QStringLiteral("fotolog"))), QStringList{QStringLiteral("2026_12_13__13_00_00.jpg")});
+    EXPECT_TRUE(notes.empty());
+}
