@@ -4,8 +4,25 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace kirvo::cards {
+
+namespace {
+
+// QLibrary objects of one file share one loaded library, and unloading any
+// of them unloads it for all: the main window's reader would be left with
+// a dangling UL_Request when a card dialog closes. So the readers count
+// their users per file and the last one unloads.
+QMutex usersLock;
+QHash<QString, int>& Users()
+{
+    static QHash<QString, int> users;
+    return users;
+}
+
+} // namespace
 
 QString ReaderBufferText(const ReaderBuffer& buffer)
 {
@@ -48,20 +65,33 @@ bool CardReader::Load(const QString& path)
     // search its own folders for any library of that name.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    library_.setFileName(QFileInfo(path).absoluteFilePath());
+    const QString file = QFileInfo(path).absoluteFilePath();
+    library_.setFileName(file);
     if (!library_.load())
         return false;
+    {
+        const QMutexLocker lock(&usersLock);
+        ++Users()[file];
+        held_ = file;
+    }
     request_ = reinterpret_cast<Request>(library_.resolve("UL_Request"));
     if (!request_)
-        library_.unload();
+        Unload();
     return request_ != nullptr;
 }
 
 void CardReader::Unload()
 {
     request_ = nullptr;
-    if (library_.isLoaded())
+    if (held_.isEmpty())
+        return;
+    const QMutexLocker lock(&usersLock);
+    const int left = --Users()[held_];
+    if (left <= 0) {
+        Users().remove(held_);
         library_.unload();
+    }
+    held_.clear();
 }
 
 std::optional<QString> CardReader::Read()

@@ -43,6 +43,8 @@ public:
     // Loads the library at `path` (nothing when empty or missing); true
     // when UL_Request can be called.
     bool Load(const QString& path);
+    // The library is released; it leaves the process when no other reader
+    // (the main window's, a card dialog's) still holds it.
     void Unload();
     bool ready() const { return request_ != nullptr; }
 
@@ -55,6 +57,7 @@ private:
     using Request = int (*)(unsigned char mode, char16_t* buffer);
     QLibrary library_;
     Request request_ = nullptr;
+    QString held_; // the file this reader counts as a user of
 };
 
 // The main window reads the reader on every tick of its one-second clock

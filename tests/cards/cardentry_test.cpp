@@ -323,6 +323,26 @@ TEST_F(Entry, CardFromTheReaderLibraryFindsTheHolder)
     EXPECT_FALSE(reader.ready());
 }
 
+TEST(CardReaderLibrary, OneReaderUnloadingLeavesTheOtherReading)
+{
+    // The main window's reader and a card dialog's use the same library;
+    // the dialog closing must not pull it from under the main window.
+    TestReaderControl control;
+    CardReader mainWindow;
+    ASSERT_TRUE(mainWindow.Load(QStringLiteral(KIRVO_TESTREADER)));
+    {
+        CardReader dialog;
+        ASSERT_TRUE(dialog.Load(QStringLiteral(KIRVO_TESTREADER)));
+        dialog.Unload();
+        dialog.Unload(); // twice, and again in its destructor
+    }
+    control.SetNextCard({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
+    EXPECT_EQ(mainWindow.Read(), std::optional<QString>(QStringLiteral("01020304050607")));
+    mainWindow.Unload();
+    EXPECT_FALSE(mainWindow.ready());
+    EXPECT_EQ(mainWindow.Read(), std::nullopt);
+}
+
 TEST(CardReaderLibrary, MissingLibraryOrFunctionReadsNothing)
 {
     QTemporaryDir dir;
