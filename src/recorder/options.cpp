@@ -263,6 +263,36 @@ Command RecordCommand(const RecordingSetup& setup, const QString& file)
     return {setup.nice, n + a};
 }
 
+Command RecompressCommand(const RecordingSetup& setup, const QString& in, const QString& out)
+{
+    const records::RecorderOptions o = Sanitized(setup.options);
+    bool x264 = false;
+    for (const VideoCodec& c : setup.codecs)
+        x264 = x264 || c.name == QLatin1String("libx264");
+    const int q = o.FCompressionQuality;
+    QStringList a{QStringLiteral("-n"),
+                  QStringLiteral("19"),
+                  setup.ffmpeg,
+                  QStringLiteral("-hide_banner"),
+                  QStringLiteral("-nostdin"),
+                  QStringLiteral("-nostats"),
+                  QStringLiteral("-loglevel"),
+                  QStringLiteral("warning"),
+                  QStringLiteral("-i"),
+                  in,
+                  QStringLiteral("-map"),
+                  QStringLiteral("0")};
+    if (x264)
+        a << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+          << QStringLiteral("veryfast") << QStringLiteral("-crf") << Num(51 - int(std::lround(q * 33.0 / 10000.0)));
+    else
+        a << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v")
+          << Num(31 - int(std::lround(q * 30.0 / 10000.0)));
+    a << QStringLiteral("-g") << Num(o.FKeyFramesEvery) << QStringLiteral("-c:a") << QStringLiteral("copy")
+      << QStringLiteral("-f") << QStringLiteral("avi") << QStringLiteral("-y") << out;
+    return {setup.nice, a};
+}
+
 QString DefaultRecordingFolder()
 {
     QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);

@@ -9,6 +9,10 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace kirvo::recorder {
 
 // One ffmpeg process and the file it writes; finishes itself once asked.
@@ -257,6 +261,74 @@ void ScreenRecorder::Ended(kirvo::recorder::Recording* r, EndedBy how, const QSt
     const QString file = r->file();
     r->deleteLater();
     emit finished(file, how, message);
+    if ((how == EndedBy::Quit || how == EndedBy::Terminated) && setup_.options.FRecompressAVIAfterCapture) {
+        recompressQueue_.append(file);
+        RecompressNext();
+    }
+}
+
+void ScreenRecorder::RecompressNext()
+{
+    while (!recompress_ && !recompressQueue_.isEmpty()) {
+        recompressIn_ = recompressQueue_.takeFirst();
+        // The smaller video is made beside the recording and takes its place
+        // only when it is whole; the recording stays as it is otherwise.
+        recompressOut_ = recompressIn_ + QStringLiteral(".recompress");
+        if (!QFileInfo::exists(recompressIn_))
+            continue;
+        if (DiskFull(QFileInfo(recompressIn_).absolutePath())) {
+            emit recompressed(recompressIn_, false, lastError_);
+            continue;
+        }
+        const Command c = RecompressCommand(setup_, recompressIn_, recompressOut_);
+        recompress_ = new QProcess(this);
+        recompress_->setStandardInputFile(QProcess::nullDevice());
+        recompress_->setStandardOutputFile(QProcess::nullDevice());
+        connect(recompress_, &QProcess::finished, this, &ScreenRecorder::Recompressed);
+        connect(recompress_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                Recompressed();
+        });
+        recompress_->start(c.program, c.args);
+    }
+}
+
+void ScreenRecorder::Recompressed()
+{
+    if (!recompress_ || recompress_->state() != QProcess::NotRunning)
+        return;
+    QProcess* p = recompress_;
+    recompress_ = nullptr;
+    const bool ran = p->error() != QProcess::FailedToStart && p->exitStatus() == QProcess::NormalExit
+        && p->exitCode() == 0 && QFileInfo(recompressOut_).size() > 0;
+    QString message = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
+    if (message.isEmpty() && !ran)
+        message = p->errorString();
+    p->deleteLater();
+    bool ok = false;
+    if (ran) {
+        // rename() replaces the recording in one step.
+        ok = ::rename(QFile::encodeName(recompressOut_).constData(), QFile::encodeName(recompressIn_).constData()) == 0;
+        if (!ok)
+            message = QString::fromLocal8Bit(strerror(errno));
+    }
+    if (!ok)
+        QFile::remove(recompressOut_);
+    emit recompressed(recompressIn_, ok, ok ? QString() : message);
+    RecompressNext();
+}
+
+void ScreenRecorder::DropRecompression()
+{
+    recompressQueue_.clear();
+    if (!recompress_)
+        return;
+    recompress_->disconnect(this);
+    recompress_->kill();
+    recompress_->waitForFinished(2000);
+    delete recompress_;
+    recompress_ = nullptr;
+    QFile::remove(recompressOut_);
 }
 
 void ScreenRecorder::FinishAll()
@@ -265,6 +337,8 @@ void ScreenRecorder::FinishAll()
     const QList<kirvo::recorder::Recording*> all = finishing_;
     for (kirvo::recorder::Recording* r : all)
         r->FinishNow();
+    // A recompression would take long: the recordings stay as they are.
+    DropRecompression();
 }
 
 } // namespace kirvo::recorder

@@ -17,8 +17,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QProcess;
 class QTimer;
 
 namespace kirvo::recorder {
@@ -85,12 +87,19 @@ signals:
     void started(const QString& file);
     // `message` holds ffmpeg's last complaint when it ended on an error.
     void finished(const QString& file, kirvo::recorder::EndedBy how, const QString& message);
+    // With RecompressAVIAfterCapture: the file was encoded again (ok, and it
+    // now holds the smaller video) or was left as it was (with the reason).
+    void recompressed(const QString& file, bool ok, const QString& message);
 
 private:
     bool DiskFull(const QString& folder);
     void CheckDisk();
     void Log(int action, const QString& note);
     void Ended(kirvo::recorder::Recording* r, EndedBy how, const QString& message);
+    // Recompresses the next finished file, one at a time.
+    void RecompressNext();
+    void Recompressed();
+    void DropRecompression();
 
     RecorderHooks hooks_;
     RecordingSetup setup_;
@@ -98,6 +107,10 @@ private:
     QList<kirvo::recorder::Recording*> finishing_;
     QTimer* diskTimer_ = nullptr;
     bool diskFullLogged_ = false;
+    QStringList recompressQueue_;
+    QProcess* recompress_ = nullptr;
+    QString recompressIn_;
+    QString recompressOut_;
     QString lastError_;
 };
 

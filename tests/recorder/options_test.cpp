@@ -313,3 +313,26 @@ TEST(RecorderFolder, WindowsDriveFoldersMeanTheVideosFolder)
     EXPECT_EQ(ResolveRecordingFile(QStringLiteral("/srv/rec\\2025_02_03__14_05_09.avi")),
               QStringLiteral("/srv/rec/2025_02_03__14_05_09.avi"));
 }
+
+TEST(RecorderCommand, RecompressionMakesASmallerCopyAtTheLowestPriority)
+{
+    RecordingSetup s = DefaultSetup();
+    s.options.FKeyFramesEvery = 50;
+    // libx264 is in the list: H.264 at the chosen quality.
+    Command c = RecompressCommand(s, QStringLiteral("/rec/a.avi"), QStringLiteral("/rec/a.avi.recompress"));
+    EXPECT_EQ(c.program, QStringLiteral("nice"));
+    EXPECT_EQ(c.args.mid(0, 3), (QStringList{"-n", "19", "ffmpeg"}));
+    EXPECT_EQ(After(c.args, QStringLiteral("-i")), QStringLiteral("/rec/a.avi"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-c:v")), QStringLiteral("libx264"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-crf")), QStringLiteral("21"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-g")), QStringLiteral("50"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-c:a")), QStringLiteral("copy"));
+    EXPECT_TRUE(c.args.contains(QStringLiteral("-nostdin")));
+    EXPECT_EQ(c.args.mid(c.args.size() - 4), (QStringList{"-f", "avi", "-y", "/rec/a.avi.recompress"}));
+    // Without it: MPEG-4.
+    s.codecs = AviCodecsFromEncoderList(QStringLiteral(" ------\n V.S... mpeg4  MPEG-4 part 2\n"));
+    s.options.FCompressionQuality = 0;
+    c = RecompressCommand(s, QStringLiteral("/rec/a.avi"), QStringLiteral("/rec/b"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-c:v")), QStringLiteral("mpeg4"));
+    EXPECT_EQ(After(c.args, QStringLiteral("-q:v")), QStringLiteral("31"));
+}

@@ -151,6 +151,49 @@ TEST(RecorderX11, RecordsTheScreenIntoACompleteAvi)
     }
 }
 
+// "Recompress Video After Record": the finished recording is replaced by a
+// smaller H.264 copy that is complete as well.
+TEST(RecorderX11, RecompressesAFinishedRecording)
+{
+    const QString missing = test::MissingProgram({"ffmpeg", "ffprobe"});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    test::XScreen x;
+    QString why;
+    ASSERT_TRUE(x.Start(640, 480, &why)) << why.toStdString();
+    ASSERT_TRUE(x.StartMotion(&why)) << why.toStdString();
+    QTemporaryDir dir;
+    RecordingSetup setup = SetupFromSettings(DefaultOptions());
+    setup.display = x.display();
+    setup.options.FSelectedCompressor = 1; // mjpeg: large
+    setup.options.FRecompressAVIAfterCapture = 1;
+    ScreenRecorder rec;
+    rec.Configure(setup);
+    Ending e;
+    Watch(rec, &e);
+    bool recompressed = false, ok = false;
+    QString message;
+    QObject::connect(&rec, &ScreenRecorder::recompressed, [&](const QString& f, bool good, const QString& m) {
+        recompressed = true;
+        ok = good;
+        message = m;
+        EXPECT_EQ(f, dir.filePath(QStringLiteral("r.avi")));
+    });
+    ASSERT_TRUE(rec.Start(dir.filePath(QStringLiteral("r.avi"))));
+    WaitUntil([] { return false; }, 2000);
+    rec.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return e.done; }, 15000));
+    const qint64 recorded = QFileInfo(dir.filePath(QStringLiteral("r.avi"))).size();
+    const test::VideoInfo before = test::Probe(dir.filePath(QStringLiteral("r.avi")));
+    ASSERT_TRUE(WaitUntil([&] { return recompressed; }, 60000));
+    EXPECT_TRUE(ok) << message.toStdString();
+    const test::VideoInfo v = test::Probe(dir.filePath(QStringLiteral("r.avi")));
+    EXPECT_TRUE(v.ok) << v.decodeErrors.toStdString();
+    EXPECT_EQ(v.codec, QStringLiteral("h264"));
+    EXPECT_EQ(v.frames, before.frames);
+    EXPECT_LT(QFileInfo(dir.filePath(QStringLiteral("r.avi"))).size(), recorded);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("r.avi.recompress"))));
+}
+
 // An ffmpeg that does not take "q" is ended within the time-outs: with SIGTERM
 // when it listens to that, killed when it does not.
 TEST(RecorderStop, EndsAProgramThatIgnoresQ)
@@ -212,4 +255,39 @@ TEST(RecorderStop, AFailedStartIsReportedAndStopsNothing)
     EXPECT_EQ(e.message, QStringLiteral("Cannot open display :99"));
     EXPECT_FALSE(rec.IsRecording());
     rec.Stop(); // nothing left to stop
+}
+
+// A recompression that fails leaves the recording as it was and nothing
+// beside it.
+TEST(RecorderStop, AFailedRecompressionKeepsTheRecording)
+{
+    QTemporaryDir dir;
+    RecordingSetup setup;
+    setup.options = DefaultOptions();
+    setup.options.FRecompressAVIAfterCapture = 1;
+    // Records "video" into the file; as the recompression it writes half a
+    // file and fails.
+    setup.ffmpeg = FakeFfmpeg(dir, "fails-to-recompress",
+                              "for a; do last=$a; done\n"
+                              "case \"$*\" in *-nostdin*) echo half > \"$last\"; echo 'Disk quota exceeded' >&2; "
+                              "exit 1;; esac\n"
+                              "echo video > \"$last\"\nhead -c 1 > /dev/null\nexit 0");
+    ScreenRecorder rec;
+    rec.Configure(setup);
+    bool recompressed = false, ok = true;
+    QString message;
+    QObject::connect(&rec, &ScreenRecorder::recompressed, [&](const QString&, bool good, const QString& m) {
+        recompressed = true;
+        ok = good;
+        message = m;
+    });
+    const QString file = dir.filePath(QStringLiteral("v.avi"));
+    ASSERT_TRUE(rec.Start(file));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(file); }, 5000));
+    rec.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return recompressed; }, 10000));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message, QStringLiteral("Disk quota exceeded"));
+    EXPECT_EQ(test::ReadFile(file), QByteArray("video\n"));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".recompress")));
 }
