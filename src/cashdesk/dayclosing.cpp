@@ -133,6 +133,10 @@ std::vector<ClosingGameRow> ClosingGameRows(const std::vector<const records::ALi
 {
     std::vector<ClosingGameRow> rows;
     for (const records::AListOplIIgri* r : orders) {
+        // A withdrawal or deposit is no good sold: the closing counts it in
+        // its own sums, and the spreadsheet leaves it out of the goods too.
+        if (IsCashOperation(*r))
+            continue;
         for (const records::AListKIgri& line : r->PLKIgri) {
             double a = RoundPrice(double(line.Kol) * line.Stoim);
             if (r->Skidka != 0)

@@ -485,6 +485,21 @@ TEST_F(Closing, MailAndReportInBothModes)
     }
 }
 
+// Cash taken out and put in are no goods: the games band leaves them out,
+// as the closing spreadsheet does.
+TEST(ClosingGames, CashOperationsAreNoGoods)
+{
+    records::AListOplIIgri sale;
+    sale.PLKIgri.push_back({0, QStringLiteral("VR"), 0, 2, 100});
+    const records::AListOplIIgri out = MakeCashOperation(CashOperation::Withdrawal, 300, QString(), kNoon, 0);
+    const records::AListOplIIgri in = MakeCashOperation(CashOperation::Deposit, 100, QString(), kNoon, 0);
+    const std::vector<ClosingGameRow> rows = ClosingGameRows({&sale, &out, &in});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Dat, "VR");
+    EXPECT_EQ(rows[0].KolTU, 2);
+    EXPECT_DOUBLE_EQ(rows[0].Stoim, 200);
+}
+
 TEST_F(Closing, ReportDataGamesAndStaff)
 {
     t.st.Settings.Panel_IspDanAdm = 1;
