@@ -437,6 +437,71 @@ TEST(SettingsPages, EveryCouplingFollowsEachOfItsConditions)
     EXPECT_EQ(table, tested);
 }
 
+// The payment timing buttons: "Играть только по Дисконтным Картам" only with
+// discount cards and payment "перед игрой"; "Запретить играть, если
+// стоимость игры меньше аванса" only while that box is enabled and on.
+// Disabled boxes keep their values, on the page and when applied, because
+// the payment reads them as stored.
+TEST(SettingsPages, PaymentTimingCouplesTheCardOnlyBoxes)
+{
+    QTemporaryDir dir;
+    Settings s = ValidSettings();
+    s.CheckBox_IspDK = 1;
+    s.Check_IgrpoDK = 1;
+    s.Check_ZapIgrMenAvans = 1;
+    s.Radio_ProizvOpl = 0;  // after the game
+    PagesFixture f(dir.path(), s);
+    f.pages->FillSettingsPage();
+    auto* onlyCards = f.C<QCheckBox>("Check_IgrpoDK");
+    auto* advance = f.C<QCheckBox>("Check_ZapIgrMenAvans");
+    EXPECT_FALSE(onlyCards->isEnabled()) << "as filled";
+    EXPECT_FALSE(advance->isEnabled()) << "as filled";
+    EXPECT_TRUE(onlyCards->isChecked());
+    EXPECT_TRUE(advance->isChecked());
+
+    const struct {
+        const char* timing;
+        bool cards;
+        bool onlyCardsOn;
+        bool onlyCardsEnabled;
+        bool advanceEnabled;
+    } cases[] = {
+        {"Radio_ProizvOpl1", true, true, true, true},     {"Radio_ProizvOpl1", true, false, true, false},
+        {"Radio_ProizvOpl1", false, true, false, false},  {"Radio_ProizvOpl0", true, true, false, false},
+        {"Radio_ProizvOpl2", true, true, false, false},   {"Radio_ProizvOpl1", true, true, true, true},
+        {"Radio_ProizvOpl0", false, false, false, false}, {"Radio_ProizvOpl1", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.timing) + (c.cards ? " cards" : " no cards") + (c.onlyCardsOn ? " only cards" : ""));
+        f.C<QRadioButton>(c.timing)->setChecked(true);
+        f.C<QCheckBox>("CheckBox_IspDK")->setChecked(c.cards);
+        onlyCards->setChecked(c.onlyCardsOn);
+        EXPECT_EQ(onlyCards->isEnabled(), c.onlyCardsEnabled);
+        EXPECT_EQ(advance->isEnabled(), c.advanceEnabled);
+    }
+
+    // Payment after the game: both boxes off the page's use, their values
+    // stored as they are.
+    f.C<QRadioButton>("Radio_ProizvOpl0")->setChecked(true);
+    onlyCards->setChecked(true);
+    advance->setChecked(true);
+    ASSERT_FALSE(onlyCards->isEnabled());
+    ASSERT_FALSE(advance->isEnabled());
+    ASSERT_TRUE(f.pages->ApplySettingsPage()) << f.dialogs.shown.join(u'|').toStdString();
+    EXPECT_EQ(f.station.Settings.Radio_ProizvOpl, 0);
+    EXPECT_EQ(f.station.Settings.Check_IgrpoDK, 1);
+    EXPECT_EQ(f.station.Settings.Check_ZapIgrMenAvans, 1);
+    EXPECT_TRUE(onlyCards->isChecked());
+    EXPECT_TRUE(advance->isChecked());
+    EXPECT_FALSE(onlyCards->isEnabled()) << "after applying";
+
+    // A stored timing without a button (none chosen) is not "перед игрой".
+    f.station.Settings.Radio_ProizvOpl = 7;
+    f.pages->FillSettingsPage();
+    EXPECT_FALSE(onlyCards->isEnabled());
+    EXPECT_FALSE(advance->isEnabled());
+}
+
 // Pictures of every page in Russian and in English, for people to look at:
 // <build>/screenshots/settings_<tab>_<lang>.png.
 TEST(SettingsPages, Screenshots)
