@@ -27,7 +27,9 @@
 #include "records/datetime.h"
 #include "records/settingsfields.h"
 
+#include <QAbstractSlider>
 #include <QButtonGroup>
+#include <QCameraDevice>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -38,23 +40,18 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDialog>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
-#include <QCameraDevice>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QSlider>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
-#include <QAbstractTableModel>
 #include <QUrl>
 #include <QVBoxLayout>
 
