@@ -291,3 +291,43 @@ TEST(RecorderStop, AFailedRecompressionKeepsTheRecording)
     EXPECT_EQ(test::ReadFile(file), QByteArray("video\n"));
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".recompress")));
 }
+
+// Sound recorded with the screen: ALSA's "null" device (silence) stands for a
+// microphone; the AVI holds the video and PCM sound in the chosen format.
+TEST(RecorderX11, RecordsSoundFromTheChosenInput)
+{
+    const QString missing = test::MissingProgram({"ffmpeg", "ffprobe"});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    test::XScreen x;
+    QString why;
+    ASSERT_TRUE(x.Start(320, 240, &why)) << why.toStdString();
+    QTemporaryDir dir;
+    RecordingSetup setup = SetupFromSettings(DefaultOptions());
+    setup.display = x.display();
+    setup.audioInputs = {{"alsa", "default", "default"}, {"alsa", "null", "silence"}};
+    setup.options.FAudioRecord = 1;
+    setup.options.AudioInputIndex = 1;
+    setup.options.FAudioFormatsDefaultItemIndex = 5; // 44100 Hz, 16 bit, stereo
+    setup.options.AudioInputVolume = 50;
+    ScreenRecorder rec;
+    rec.Configure(setup);
+    Ending e;
+    Watch(rec, &e);
+    const QString file = dir.filePath(QStringLiteral("s.avi"));
+    ASSERT_TRUE(rec.Start(file));
+    WaitUntil([] { return false; }, 2000);
+    ASSERT_FALSE(e.done) << e.message.toStdString();
+    rec.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return e.done; }, 15000));
+    EXPECT_EQ(e.how, EndedBy::Quit) << e.message.toStdString();
+
+    QProcess p;
+    p.start(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-show_entries", "stream=codec_type,codec_name,sample_rate,channels", "-of", "csv=p=0", file});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList streams = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(streams, (QStringList{"mpeg4,video", "pcm_s16le,audio,44100,2"}));
+    const test::VideoInfo v = test::Probe(file);
+    EXPECT_TRUE(v.ok) << v.decodeErrors.toStdString();
+}
