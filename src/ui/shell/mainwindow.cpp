@@ -22,6 +22,8 @@
 #include "ui/input/screenkeyboard.h"
 #include "i18n/texts.h"
 #include "ui/settings/settingspages.h"
+#include "ui/cashdesk/cashdeskpage.h"
+#include "ui/cashdesk/cashdeskwiring.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "net/mail.h"
@@ -221,6 +223,8 @@ MainWindow::MainWindow(QWidget* parent)
     access_->Prompts().SetStaffCard([this] { return AskStaffCard(this, station_); });
     if (access_->Staff())
         connect(access_->Staff(), &StaffPage::changed, this, &MainWindow::SaveChangedSettings);
+    // The cash desk page's tool bar and the cash desk's links to the station.
+    cashDesk_ = AttachCashDesk(*this, &access_->Prompts());
     hiddenCard_ = new HiddenCardField(this, station_.Settings, [this] {
         return WorkMode() == app::kModeGameWindow || WorkMode() == app::kModeWelcome;
     });
@@ -1233,7 +1237,7 @@ void MainWindow::HomeKey()
         OperatorLogin(true);
         break;
     case 2:
-        CloseCashDay();
+        cashDesk_->Zakrit_KassaClick();
         break;
     case 3:
         if (s.Check_NeOtbrPanPusk)
@@ -1246,9 +1250,10 @@ void MainWindow::HomeKey()
         EnterSettings();
         break;
     case 5:
-        // The closing in switch-off mode comes with the cash desk; until then
-        // the switch-off starts at once.
-        Timer(QStringLiteral("Timer_ViklPC"))->start();
+        // With Check_DelatZKpriViklPC the cash day is closed first; a closing
+        // that did not happen (told to the operator) keeps the station on.
+        if (cashDesk_->CloseAtSwitchOff())
+            Timer(QStringLiteral("Timer_ViklPC"))->start();
         break;
     default:
         break;

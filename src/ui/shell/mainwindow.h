@@ -41,6 +41,7 @@ class GamesPage;
 class SettingsPages;
 class CardTab;
 class HiddenCardField;
+class CashDeskPage;
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
@@ -73,6 +74,10 @@ public:
     // The discount card tab and the hidden card entry field Edit_VvodDK.
     CardTab* cardTab() const { return cardTab_; }
     HiddenCardField* hiddenCardField() const { return hiddenCard_; }
+    // The cash desk page: its tool bar, the day closing, an old closing.
+    CashDeskPage* cashDeskPage() const { return cashDesk_; }
+    // Operator access, the kiosk lockdown and the switch-off.
+    WindowAccess* windowAccess() const { return access_; }
     app::StationRuntime& runtime() { return runtime_; }
     WindowDialogs& dialogs() { return dialogs_; }
     WindowCaptions& captions() { return captions_; }
@@ -206,7 +211,6 @@ private:
     void SetStayOnTop(bool on);
     // Operator access and the kiosk lockdown (windowaccess.h).
     void OperatorLogin(bool logOut = false);
-    void CloseCashDay() {}
     void CreateDriverObjects() {}
     void ReleaseDriverObjects() {}
     void LoadCardReaderLibrary();
@@ -240,6 +244,7 @@ private:
     GamesPage* gamesPage_ = nullptr;
     CardTab* cardTab_ = nullptr;
     HiddenCardField* hiddenCard_ = nullptr;
+    CashDeskPage* cashDesk_ = nullptr;
     WindowAccess* access_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;

@@ -1,0 +1,58 @@
+#include "ui/cashdesk/cashdeskwiring.h"
+
+#include "ui/cashdesk/cashdeskpage.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/payment/paymentdesk.h"
+#include "ui/shell/mainwindow.h"
+
+#include "kiosk/gamesession.h"
+#include "net/mail.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace kirvo::ui {
+
+CashDeskPage* AttachCashDesk(MainWindow& w, app::AccessPrompts* prompts)
+{
+    auto* page = new CashDeskPage(w.Page(kPageCashDesk), w.station(), w.dialogs(), prompts, &w);
+    MainWindow* win = &w;
+
+    // The totals at start come from the history after the last closing.
+    w.runtime().rebuildCashTotals = [](records::History& h, int dbMode) { cashdesk::RebuildCashTotals(h, dbMode); };
+
+    // A game's background copy of the history must be on disk before the
+    // cash desk writes its own, or the older copy could follow it.
+    page->flushHistory = [win] { win->gameWindow().session().FlushHistory(); };
+    page->saveSettings = [win](QString* error) { return win->runtime().Save(false, false, error); };
+    page->registrar = [win]() -> drivers::FiscalRegistrar* {
+        PaymentDesk& pay = win->gameWindow().payment();
+        // The driver objects come with the first show of the window; a cash
+        // operation before it makes them then.
+        if (!pay.drivers().registrar)
+            pay.CreateDrivers(quintptr(win->winId()));
+        const drivers::Drivers& d = pay.drivers();
+        return d.registrarFailed ? nullptr : d.registrar.get();
+    };
+    page->statusText = [win](const QString& text) {
+        if (auto* panel = win->findChild<QLabel*>(QStringLiteral("StatusPanel1")))
+            panel->setText(text);
+    };
+    page->sendMail = [win](const QString& subject, const QString& body, const QString& to, const QString& attachment,
+                           std::function<void(const net::SendResult&)> done) {
+        QList<net::MailAttachment> files;
+        if (!attachment.isEmpty()) {
+            net::MailAttachment a;
+            a.fileName = QFileInfo(attachment).fileName();
+            a.path = attachment;
+            files.append(a);
+        }
+        win->mailer().SendMail(subject, body, to, files, std::move(done));
+    };
+    page->openDocument = [win](const QString& path) {
+        return win->openDocument ? win->openDocument(path) : OpenWithDesktopHandler(path);
+    };
+    return page;
+}
+
+} // namespace kirvo::ui
