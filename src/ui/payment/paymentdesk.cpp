@@ -3,6 +3,11 @@
 #include "ui/payment/paymentmethoddialog.h"
 #include "ui/payment/pricechoicedialog.h"
 
+#include "report/receiptmail.h"
+#include "report/render/receiptprint.h"
+
+#include "i18n/dialogs.h"
+
 #include <QWidget>
 
 namespace kirvo::ui {
@@ -23,6 +28,18 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
 
     kiosk::PaymentHooks& h = payment_.hooks();
     h.paymentMethodDialog = [this](kiosk::PaymentMethodForm& form) { return paymentMethod && paymentMethod(form); };
+    printReceipt = [this](const records::AListOplIIgri& order) {
+        receiptError_.clear();
+        report::PrintReceipt(order, st_.Settings, &receiptError_);
+    };
+    h.printReceipt = [this](const records::AListOplIIgri& order) {
+        if (printReceipt)
+            printReceipt(order);
+    };
+    h.printFiscalReceipt = [this](const records::AListOplIIgri& order) { PrintFiscal(order); };
+    h.buildMailBody = [this](const records::AListOplIIgri& order) {
+        return report::BuildMailBody(order, st_.Settings);
+    };
     h.sendMail = [this](const QString& subject, const QString& body, const QString& to) {
         if (sendMail)
             sendMail(subject, body, to);
@@ -37,6 +54,56 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
         choosePrice(*g, session_.AmountDue, session_.PriceMode);
     };
     kiosk::ConnectPayment(session_, payment_);
+}
+
+drivers::DriverHooks PaymentDesk::DriverMessages()
+{
+    drivers::DriverHooks h;
+    h.showWarning = [this](const QString& text) {
+        if (st_.dialogs)
+            st_.dialogs->ShowMsg(text);
+    };
+    h.showMessage = h.showWarning;
+    return h;
+}
+
+void PaymentDesk::CreateDrivers(quintptr windowHandle)
+{
+    ReleaseDrivers();
+    driversCreated_ = true;
+    const drivers::DriverConfig config = drivers::LoadDriverConfig(st_.DataFolder);
+    drivers_ = drivers::CreateDrivers(drivers::DriverSettingsFrom(st_.Settings), config, st_.DataFolder,
+                                      DriverMessages(), windowHandle);
+    payment_.hooks().terminal = drivers_.terminal.get();
+    if (drivers_.registrarFailed && st_.dialogs)
+        st_.dialogs->ShowMsg(drivers_.registrarMessage);
+    if (drivers_.terminalFailed && st_.dialogs)
+        st_.dialogs->ShowMsg(drivers_.terminalMessage);
+}
+
+void PaymentDesk::ReleaseDrivers()
+{
+    payment_.hooks().terminal = nullptr;
+    drivers_ = drivers::Drivers();
+}
+
+void PaymentDesk::PrintFiscal(const records::AListOplIIgri& order)
+{
+    // The driver objects come with the first show of the main window; a
+    // payment before it (a window that was never shown) makes them then.
+    if (!driversCreated_)
+        CreateDrivers(window_ ? quintptr(window_->winId()) : 0);
+    fiscalResult_ = {};
+    // The registrar could not be created: the fiscal receipt is off for
+    // this run (the operator was told at the start).
+    if (drivers_.registrarFailed || !drivers_.registrar)
+        return;
+    drivers_.registrar->SetDriver(drivers::DriverSettingsFrom(st_.Settings).Radio_VibFisReg == 0
+                                      ? drivers::FiscalDriver::Atol
+                                      : drivers::FiscalDriver::Shtrih);
+    fiscalResult_ = drivers_.registrar->PrintFiscalReceipt(order, drivers::FiscalReceiptSettingsFrom(st_.Settings));
+    if (fiscalResult_.resetChange)
+        payment_.ChangeGiven = 0;
 }
 
 PaymentDesk::~PaymentDesk()

@@ -10,8 +10,10 @@
 // Every window step is a replaceable function, so tests drive the whole
 // road without a person.
 #include "app/station.h"
+#include "drivers/factory.h"
 #include "kiosk/gamesession.h"
 #include "kiosk/payment.h"
+#include "report/render/reportprint.h"
 
 #include <QObject>
 #include <functional>
@@ -28,6 +30,23 @@ public:
 
     kiosk::Payment& payment() { return payment_; }
 
+    // The fiscal registrar and the payment terminal, created when the main
+    // window is first shown (`windowHandle` goes to their ApplicationHandle)
+    // and released at shut-down. A registrar or terminal that cannot be
+    // created is told to the operator (texts 1060, 1188); a registrar that
+    // failed stays off for the run.
+    void CreateDrivers(quintptr windowHandle);
+    void ReleaseDrivers();
+    drivers::Drivers& drivers() { return drivers_; }
+
+    // The paper receipt of a recorded order. Default: report::PrintReceipt
+    // on the receipt printer (the preview with the reason when it fails).
+    std::function<void(const records::AListOplIIgri& order)> printReceipt;
+    // Why the last paper receipt did not print (empty when it did).
+    const QString& receiptError() const { return receiptError_; }
+    // The last fiscal receipt's outcome.
+    const drivers::FiscalResult& fiscalResult() const { return fiscalResult_; }
+
     // The price choice: sets the amount and price mode, or leaves the
     // amount at -1. Default: the dialog AForm17.
     std::function<void(const records::AListIgri& game, double& amountDue, int32_t& priceMode)> choosePrice;
@@ -37,10 +56,17 @@ public:
     std::function<void(const QString& subject, const QString& body, const QString& to)> sendMail;
 
 private:
+    void PrintFiscal(const records::AListOplIIgri& order);
+    drivers::DriverHooks DriverMessages();
+
     app::Station& st_;
     kiosk::GameSession& session_;
     QWidget* window_;
     kiosk::Payment payment_;
+    drivers::Drivers drivers_;
+    bool driversCreated_ = false;
+    QString receiptError_;
+    drivers::FiscalResult fiscalResult_;
 };
 
 } // namespace kirvo::ui

@@ -795,6 +795,18 @@ void MainWindow::FirstShow()
         QTimer::singleShot(0, this, [this] { afterFirstShow(); });
 }
 
+// The fiscal registrar and the payment terminal live from the first show
+// to shut-down.
+void MainWindow::CreateDriverObjects()
+{
+    gameMode_->payment().CreateDrivers(quintptr(winId()));
+}
+
+void MainWindow::ReleaseDriverObjects()
+{
+    gameMode_->payment().ReleaseDrivers();
+}
+
 void MainWindow::SendStartMail()
 {
     if (const std::optional<net::MailNotice> n = net::StartMail(station_.Settings))

@@ -211,8 +211,8 @@ private:
     void SetStayOnTop(bool on);
     // Operator access and the kiosk lockdown (windowaccess.h).
     void OperatorLogin(bool logOut = false);
-    void CreateDriverObjects() {}
-    void ReleaseDriverObjects() {}
+    void CreateDriverObjects();
+    void ReleaseDriverObjects();
     void LoadCardReaderLibrary();
     void UnloadCardReaderLibrary();
     void PollCardReader();

@@ -1,0 +1,381 @@
+// What a paid order leaves behind: the paper receipt (read back from PDF
+// with pdftotext, printed through the CUPS test queue with two copies), the
+// mail body, and, through the payment of the game window, the fiscal
+// receipt and the card terminal of the driver simulators with their
+// journals.
+#include "ui/payment/paymentdesk.h"
+
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "kiosk/gamesession.h"
+#include "money/amounts.h"
+#include "platform/process.h"
+#include "records/history.h"
+#include "report/receiptmail.h"
+#include "report/render/receiptprint.h"
+#include "report/test_printer.h"
+#include "ui/childprocess.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+using namespace kirvo;
+
+namespace {
+
+// The text of a PDF file; a missing pdftotext fails the test.
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext did not read " << pdf.toStdString() << ": " << p.errorString().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A receipt's job file that the test queue wrote and that was not among
+// `before`: its name starts with the job's title "Чек" as cups-pdf writes
+// it (the UTF-8 bytes in octal). Empty when none came in time.
+QString WaitForReceiptJob(const QString& out, const QStringList& before, int ms = 90000)
+{
+    QString found;
+    test::WaitFor(
+        [&] {
+            for (const QString& f : QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                if (!before.contains(f) && f.startsWith(QStringLiteral("320_247_320_265_320_272"))
+                    && !test::PdfPageSizes(QDir(out).filePath(f)).isEmpty()) {
+                    found = QDir(out).filePath(f);
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+records::AListOplIIgri Order(int number)
+{
+    records::AListOplIIgri o;
+    o.ID = 7;
+    o.NChet = number;
+    o.DT_Opl = 46000.75;
+    records::AListKIgri line;
+    line.DT_Zap = o.DT_Opl;
+    line.NameIgri = QStringLiteral("Гонки VR");
+    line.Kol = 1;
+    line.Stoim = 500;
+    o.PLKIgri.push_back(line);
+    o.Stoim = 500;
+    o.StoimItg = 500;
+    return o;
+}
+
+class PaymentReceipt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCurrentTextTable(BuiltInTable(0));
+        ASSERT_TRUE(dir.isValid());
+        s.Edit_Name_Zavd = QStringLiteral("Клуб Орбита");
+        s.CheckBox_PoslNadpB = 1;
+        s.Edit_PoslNadp = QStringLiteral("Приходите к нам ещё");
+        s.CheckBox_IspSposOpl = 1;
+        s.CheckBox_PetDanDK = 1;
+        s.CheckBox_IspDK = 0;
+    }
+    QTemporaryDir dir;
+    records::Settings s;
+};
+
+} // namespace
+
+// Every part of the receipt shows only when the order has it.
+TEST_F(PaymentReceipt, PdfShowsWhatTheOrderHas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(records::AListOplIIgri&)> fill;
+        QStringList shown, hidden;
+    };
+    const Case cases[] = {
+        {"plain",
+         [](records::AListOplIIgri&) {},
+         {"Клуб Орбита", "Гонки VR", "500", "Приходите к нам ещё"},
+         {"Администратор", "Дисконтная карта", "Скидка", "Наличные", "Сдача"}},
+        {"cashier, card, discount, cash and change",
+         [](records::AListOplIIgri& o) {
+             o.Naim_Adm = QStringLiteral("Петрова А.");
+             o.Kod = QStringLiteral("00A1B2C3D4E5F6");
+             o.Skidka = 10;
+             o.SumSk = 50;
+             o.StoimItg = 450;
+             o.Nalich = 500;
+             o.Sdacha = 50;
+         },
+         {"Администратор", "Петрова А.", "Дисконтная карта", "00A1B2C3D4E5F6", "Скидка", "10%", "Наличные",
+          "Сдача", "450"},
+         {}},
+        {"cash without change",
+         [](records::AListOplIIgri& o) { o.Nalich = 500; },
+         {"Наличные"},
+         {"Сдача", "Скидка"}},
+    };
+    int number = 810;
+    for (const Case& c : cases) {
+        records::AListOplIIgri o = Order(++number);
+        c.fill(o);
+        const QString pdf = dir.filePath(QStringLiteral("r%1.pdf").arg(number));
+        QString error;
+        ASSERT_TRUE(report::ReceiptToPdf(o, s, dir.path(), pdf, &error)) << c.name << error.toStdString();
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::number(number))) << c.name << "\n" << text.toStdString();
+        for (const QString& w : c.shown)
+            EXPECT_TRUE(text.contains(w)) << c.name << ": " << w.toStdString() << "\n" << text.toStdString();
+        for (const QString& w : c.hidden)
+            EXPECT_FALSE(text.contains(w)) << c.name << ": " << w.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+TEST_F(PaymentReceipt, MissingTemplateFallsBackToTheBuiltInOne)
+{
+    s.EditF_Chek = QStringLiteral("nowhere.xml");
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QString error, note;
+    ASSERT_TRUE(report::ReceiptToPdf(Order(55), s, dir.path(), pdf, &error, &note)) << error.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("nowhere.xml"))) << note.toStdString();
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Гонки VR")));
+}
+
+// Printed on the receipt printer with the copies setting and no dialog; a
+// queue that refuses shows the preview with the reason instead.
+TEST_F(PaymentReceipt, PrintsOnTheReceiptPrinterWithCopies)
+{
+    const test::TestPrinters& printers = test::CupsTestPrinters();
+    ASSERT_TRUE(printers.error.isEmpty()) << printers.error.toStdString();
+    const int number = 100000 + int(QCoreApplication::applicationPid() % 800000);
+    s.ReceiptPrinter = printers.queue;
+    s.SpinEdit_KolCopChek = 2;
+    std::vector<std::tuple<int, int, int>> logged;
+    int previews = 0;
+    report::ReceiptPrintHooks hooks;
+    hooks.logAction = [&](int a, int t, int id, const QString&) { logged.emplace_back(a, t, id); };
+    hooks.previewer = [&](report::Report&, const QString&) { ++previews; };
+    const QStringList before = QDir(printers.out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QString error;
+    ASSERT_EQ(report::PrintReceipt(Order(number), s, &error, hooks), report::OutputResult::Printed)
+        << error.toStdString();
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], std::make_tuple(65, 15, 7));
+    // The queue's PDF: the job named "Чек", the receipt twice. (The test
+    // queue passes the job through Ghostscript, whose fonts pdftotext
+    // cannot read back; the receipt's text is read from its own PDF above.)
+    const QString found = WaitForReceiptJob(printers.out, before);
+    ASSERT_FALSE(found.isEmpty()) << "the receipt did not reach the queue " << printers.out.toStdString();
+    EXPECT_EQ(test::PdfPageSizes(found).size(), 2);
+    EXPECT_GT(test::InkReach(found, 2).first, 0);
+
+    s.ReceiptPrinter = printers.refusing;
+    QString why;
+    hooks.previewer = [&](report::Report&, const QString& reason) {
+        ++previews;
+        why = reason;
+    };
+    EXPECT_EQ(report::PrintReceipt(Order(number + 1), s, &error, hooks), report::OutputResult::PrintFailed);
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(logged.size(), 1u);
+}
+
+TEST_F(PaymentReceipt, MailBody)
+{
+    records::AListOplIIgri o = Order(42);
+    o.Email = QStringLiteral("a@b.ru");
+    o.Naim_Adm = QStringLiteral("Петрова А.");
+    o.Kod = QStringLiteral("000123");
+    o.FIO = QStringLiteral("Иванов Иван");
+    o.Skidka = 10;
+    o.SumSk = 50;
+    o.StoimItg = 450;
+    o.Nalich = 500;
+    o.Sdacha = 50;
+    const auto money = [](double v) { return money::FormatMoney(v) + money::CurrencySuffix(); };
+    const QString body = report::BuildMailBody(o, s);
+    const QStringList lines = body.split(QStringLiteral(" <br>"));
+    ASSERT_GE(lines.size(), 14) << body.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Клуб Орбита"));
+    EXPECT_EQ(lines[1], QStringLiteral("Администратор: Петрова А."));
+    EXPECT_EQ(lines[2], QStringLiteral("Счёт № ") + money::FormatReceiptNumber(QStringLiteral("42")));
+    EXPECT_EQ(lines[4], QStringLiteral("Дисконтная Карта: 000123"));
+    EXPECT_EQ(lines[5], QStringLiteral("Посетитель: Иванов Иван"));
+    EXPECT_EQ(lines[6], QString());
+    EXPECT_EQ(lines[7], QStringLiteral("Гонки VR  |  1  |  ") + money::FormatMoney(500) + QStringLiteral("  |  ")
+                            + money::FormatMoney(500));
+    EXPECT_EQ(lines[9], QStringLiteral("Сумма: ") + money(500));
+    EXPECT_EQ(lines[10], QStringLiteral("Скидка: 10%  ") + money(50));
+    EXPECT_EQ(lines[11], QStringLiteral("К оплате: ") + money(450));
+    EXPECT_EQ(lines[12], QStringLiteral("Наличные: ") + money(500));
+    EXPECT_EQ(lines[13], QStringLiteral("Сдача: ") + money(50));
+    EXPECT_TRUE(body.endsWith(QStringLiteral(" <br> <br>Приходите к нам ещё"))) << body.toStdString();
+    // No advance line for no advance; no cash line without the payment
+    // method; no mail for an address under 6 characters.
+    EXPECT_FALSE(body.contains(QStringLiteral("Аванс")));
+    s.CheckBox_IspSposOpl = 0;
+    EXPECT_FALSE(report::BuildMailBody(o, s).contains(QStringLiteral("Наличные")));
+    o.Email = QStringLiteral("a@b.r");
+    EXPECT_EQ(report::BuildMailBody(o, s), QString());
+}
+
+namespace {
+
+// The payment of the game window over the driver simulators of kirvo.ini.
+struct DeskFixture {
+    explicit DeskFixture(const QString& ini)
+    {
+        SetCurrentTextTable(BuiltInTable(0));
+        exe = dir.filePath(QStringLiteral("game.sh"));
+        test::WriteFile(exe, "#!/bin/sh\n");
+        test::WriteFile(dir.filePath(QStringLiteral("kirvo.ini")), ini.toUtf8());
+        st.DataFolder = dir.path();
+        st.dialogs = &dialogs;
+        st.Settings.CheckBox_IspSposOpl = 1;
+        st.Settings.SpinEdit_KolCopChek = 1;
+        st.Settings.Edit_KodVal = QStringLiteral("643");
+        session = std::make_unique<kiosk::GameSession>(st, processes, kiosk::SessionHooks{});
+        desk = std::make_unique<ui::PaymentDesk>(st, *session, &window);
+        desk->printReceipt = [this](const records::AListOplIIgri&) { ++receipts; };
+        game.Name = QStringLiteral("Гонки VR");
+        game.PutEXE = exe;
+    }
+    QString Journal(const char* name) const
+    {
+        return QString::fromUtf8(test::ReadFile(dir.filePath(QString::fromLatin1(name))));
+    }
+    QTemporaryDir dir;
+    QString exe;
+    app::Station st;
+    RecordingDialogs dialogs;
+    platform::LinuxProcessControl processes;
+    std::unique_ptr<kiosk::GameSession> session;
+    QWidget window;
+    std::unique_ptr<ui::PaymentDesk> desk;
+    records::AListIgri game;
+    int receipts = 0;
+};
+
+} // namespace
+
+// Cash 500 for 450: the fiscal receipt pays 550 in cash and nothing
+// cashless; a refusal at any step stops the fiscal receipt with the
+// registrar's message, and the paper receipt still prints.
+TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
+{
+    struct Case {
+        const char* name;
+        int driver;
+        const char* failAt;
+    };
+    const Case cases[] = {
+        {"first driver", 0, ""},        {"second driver", 1, ""},         {"first, opening", 0, "OpenCheck"},
+        {"first, sale", 0, "Registration"}, {"first, payment", 0, "Payment"}, {"first, closing", 0, "CloseCheck"},
+        {"second, sale", 1, "Sale"},    {"second, closing", 1, "CloseCheck"},
+    };
+    for (const Case& c : cases) {
+        DeskFixture f(QStringLiteral("[fiscal]\ndriver=simulator\nfail_at=%1\nfail_code=-3\nfail_description=Нет бумаги\n")
+                          .arg(QLatin1String(c.failAt)));
+        f.st.Settings.Check_IspFisReg = 1;
+        f.st.Settings.Radio_VibFisReg = uint8_t(c.driver);
+        f.desk->CreateDrivers(0);
+        EXPECT_EQ(f.dialogs.shown, QStringList()) << c.name;
+        f.desk->paymentMethod = [](kiosk::PaymentMethodForm& form) {
+            form.SetCash(QStringLiteral("500"));
+            return form.Pay() == kiosk::PaymentMethodForm::PayStep::Paid;
+        };
+        double due = 450;
+        ASSERT_TRUE(f.desk->payment().PayForGame(f.game, due, 0)) << c.name;
+        EXPECT_EQ(f.receipts, 1) << c.name;
+        EXPECT_EQ(f.st.History.OrderHistory.size(), 1u) << c.name;
+        const QString journal = f.Journal("fiscal-journal.txt");
+        const bool failed = *c.failAt != 0;
+        EXPECT_EQ(f.desk->fiscalResult().ok(), !failed) << c.name;
+        if (!failed) {
+            EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("НАЛИЧНЫМИ +=550\\.00"))))
+                << c.name << "\n" << journal.toStdString();
+            EXPECT_FALSE(journal.contains(QStringLiteral("ЭЛЕКТРОННЫМИ"))) << c.name;
+            EXPECT_TRUE(journal.contains(QStringLiteral("Гонки VR"))) << c.name;
+        } else {
+            EXPECT_TRUE(journal.contains(QStringLiteral("%1() -> -3 (Нет бумаги)").arg(QLatin1String(c.failAt))))
+                << c.name << "\n" << journal.toStdString();
+            EXPECT_FALSE(journal.contains(QRegularExpression(QStringLiteral("ИТОГ +=450\\.00")))) << c.name;
+            if (c.driver == 0)
+                EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")}) << c.name;
+        }
+    }
+}
+
+// No registrar configured: the operator is told at the first show, the
+// fiscal receipt stays off for the run, the paper receipt prints.
+TEST(PaymentDrivers, RegistrarThatCannotBeCreated)
+{
+    DeskFixture f(QStringLiteral("[fiscal]\ndriver=none\n"));
+    f.st.Settings.Check_IspFisReg = 1;
+    f.st.Settings.CheckBox_IspSposOpl = 0;
+    f.desk->CreateDrivers(0);
+    EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(1060)});
+    double due = 450;
+    ASSERT_TRUE(f.desk->payment().PayForGame(f.game, due, 0));
+    EXPECT_EQ(f.receipts, 1);
+    EXPECT_EQ(f.dialogs.shown.size(), 1);
+}
+
+// The card terminal of the payment method: an approved card is paid
+// cashless; a declined one books nothing and the terminal's journal holds
+// the refusal.
+TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
+{
+    for (const bool decline : {false, true}) {
+        DeskFixture f(QStringLiteral("[terminal]\ndriver=simulator\ndecline=%1\ndecline_code=-20000\n")
+                          .arg(decline ? 1 : 0));
+        f.st.Settings.Check_IspPayCARD = 1;
+        f.desk->CreateDrivers(0);
+        ASSERT_NE(f.desk->drivers().terminal, nullptr);
+        kiosk::PaymentMethodForm::PayStep step{};
+        QString message;
+        f.desk->paymentMethod = [&](kiosk::PaymentMethodForm& form) {
+            form.AllCashless();
+            step = form.Pay();
+            message = form.message();
+            return step == kiosk::PaymentMethodForm::PayStep::Paid;
+        };
+        double due = 450;
+        EXPECT_EQ(f.desk->payment().PayForGame(f.game, due, 0), !decline);
+        const QString journal = f.Journal("terminal-journal.txt");
+        if (decline) {
+            EXPECT_EQ(step, kiosk::PaymentMethodForm::PayStep::Declined);
+            EXPECT_EQ(message, QStringLiteral("Оплата нет"));
+            EXPECT_TRUE(f.st.History.OrderHistory.empty());
+            EXPECT_EQ(f.st.History.KassaSumma, 0);
+            EXPECT_EQ(f.receipts, 0);
+            EXPECT_TRUE(journal.contains(QStringLiteral("ОТКАЗ"))) << journal.toStdString();
+        } else {
+            ASSERT_EQ(f.st.History.OrderHistory.size(), 1u);
+            EXPECT_EQ(f.st.History.OrderHistory.back()->Nalich, 0);
+            EXPECT_EQ(f.st.History.KassaSumma, 450);
+            EXPECT_EQ(f.st.History.KassaNalich, 0);
+            EXPECT_TRUE(journal.contains(QStringLiteral("ОДОБРЕНО"))) << journal.toStdString();
+            EXPECT_TRUE(journal.contains(QStringLiteral("450.00"))) << journal.toStdString();
+        }
+    }
+}
