@@ -25,9 +25,10 @@ class QTimer;
 
 namespace kirvo::recorder {
 
-// The action-log code of "the recording stopped or did not start: the disk is
-// (nearly) full"; the note names the folder.
-inline constexpr int kLogRecordingDiskFull = 120;
+// The action-log entry of "the recording stopped or did not start: the disk
+// is (nearly) full": "Сохранение данных" with the reason (naming the folder)
+// as its note, as for the photo log and the record files.
+inline constexpr int kLogRecordingDiskFull = 19;
 
 inline constexpr qint64 kMinFreeBytes = 100LL * 1024 * 1024;
 

@@ -115,7 +115,8 @@ TEST_F(RecorderDisk, NoStartOnAFullDiskLoggedOnceUntilThereIsRoomAgain)
     EXPECT_FALSE(rec->Start(folder + QStringLiteral("/2025_02_03__14_05_09.avi")));
     EXPECT_FALSE(rec->IsRecording());
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0].action, kLogRecordingDiskFull);
+    // "Сохранение данных", the reason as the note.
+    EXPECT_EQ(log[0].action, 19);
     EXPECT_TRUE(log[0].note.contains(folder)) << log[0].note.toStdString();
     EXPECT_FALSE(rec->LastError().isEmpty());
     // The next games: still no room, still the one entry.
