@@ -2,6 +2,7 @@
 // AForm14 with their keys, the numeric pad on touch stations, a card the
 // terminal declines, and the whole payment of the game window before and
 // after a game (dialogs driven by keys, offscreen).
+#include "ui/cards/carddialog.h"
 #include "ui/payment/paymentdesk.h"
 #include "ui/payment/paymentmethoddialog.h"
 #include "ui/payment/pricechoicedialog.h"
@@ -410,4 +411,55 @@ TEST_F(PaymentWindows, GameSessionPaysBeforeOrAfterTheGame)
         EXPECT_EQ(read.OrderHistory.back()->PLKIgri.at(0).VremIgr, 95);
         EXPECT_EQ(read.KassaNalich, 200);
     }
+}
+
+// The card step of the payment is the card entry dialog: a holder's card
+// gives the discount and is written on the order; the holder's counters are
+// booked and reported.
+TEST_F(PaymentWindows, CardStepUsesTheCardEntryDialog)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("game.sh"));
+    ASSERT_TRUE(test::WriteFile(exe, "#!/bin/sh\n"));
+    app::Station st;
+    RecordingDialogs dialogs;
+    st.dialogs = &dialogs;
+    st.DataFolder = dir.path();
+    st.PhotoFolder = dir.filePath(QStringLiteral("foto"));
+    st.Settings.CheckBox_IspDK = 1;
+    st.Settings.CheckBox_IspSposOpl = 0;
+    records::AListKlSkid holder;
+    holder.ID = 5;
+    holder.FIO = QStringLiteral("Анна Смирнова");
+    holder.Kod = QStringLiteral("12345678");
+    holder.Skidka = 10;
+    st.Settings.CardHolderList = {holder};
+    records::AListIgri g = BothPrices();
+    g.PutEXE = exe;
+    platform::LinuxProcessControl processes;
+    kiosk::GameSession session(st, processes, kiosk::SessionHooks{});
+    QWidget window;
+    PaymentDesk desk(st, session, &window);
+    int booked = 0;
+    desk.cardHolderBooked = [&] { ++booked; };
+    desk.printReceipt = [](const records::AListOplIIgri&) {};
+    SetCardDialogRunner([](CardEntryDialog& d) {
+        d.show();
+        QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("PasswordEdit_KodDK")), QStringLiteral("12345678"));
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("PasswordEdit_KodDK")), Qt::Key_Return);
+        test::WaitUntil([&] { return !d.isVisible(); }, 5000);
+        return d.result();
+    });
+    double due = 200;
+    const bool paid = desk.payment().PayForGame(g, due, 0);
+    SetCardDialogRunner({});
+    ASSERT_TRUE(paid);
+    ASSERT_EQ(st.History.OrderHistory.size(), 1u);
+    const records::AListOplIIgri& o = *st.History.OrderHistory.back();
+    EXPECT_EQ(o.Kod, QStringLiteral("12345678"));
+    EXPECT_EQ(o.IDKL, 5);
+    EXPECT_EQ(o.Skidka, 10);
+    EXPECT_EQ(o.StoimItg, 180);
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(st.History.KassaSumma, 180);
 }

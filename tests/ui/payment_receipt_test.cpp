@@ -277,8 +277,8 @@ struct DeskFixture {
 
 } // namespace
 
-// Cash 500 for 450: the fiscal receipt pays 550 in cash and nothing
-// cashless; a refusal at any step stops the fiscal receipt with the
+// Cash 500 for 450: the fiscal receipt takes the 500 handed over in cash
+// (the registrar gives the 50 change itself) and nothing cashless; a refusal at any step stops the fiscal receipt with the
 // registrar's message, and the paper receipt still prints.
 TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
 {
@@ -311,8 +311,9 @@ TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
         const bool failed = *c.failAt != 0;
         EXPECT_EQ(f.desk->fiscalResult().ok(), !failed) << c.name;
         if (!failed) {
-            EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("НАЛИЧНЫМИ +=550\\.00"))))
+            EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("НАЛИЧНЫМИ +=500\\.00"))))
                 << c.name << "\n" << journal.toStdString();
+            EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("СДАЧА +=50\\.00")))) << c.name;
             EXPECT_FALSE(journal.contains(QStringLiteral("ЭЛЕКТРОННЫМИ"))) << c.name;
             EXPECT_TRUE(journal.contains(QStringLiteral("Гонки VR"))) << c.name;
         } else {

@@ -1,5 +1,6 @@
 #include "ui/payment/paymentdesk.h"
 
+#include "ui/cards/carddialog.h"
 #include "ui/payment/paymentmethoddialog.h"
 #include "ui/payment/pricechoicedialog.h"
 
@@ -22,11 +23,17 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
     choosePrice = [this](const records::AListIgri& g, double& amountDue, int32_t& priceMode) {
         ChoosePrice(window_, g, amountDue, priceMode);
     };
+    cardDialog = [this](records::AListOplIIgri& order) { return AskDiscountCard(window_, st_, order); };
     paymentMethod = [this](kiosk::PaymentMethodForm& form) {
         return RunPaymentMethodDialog(window_, form, st_.Settings);
     };
 
     kiosk::PaymentHooks& h = payment_.hooks();
+    h.cardDialog = [this](records::AListOplIIgri& order) { return cardDialog && cardDialog(order); };
+    h.cardHolderBooked = [this](int) {
+        if (cardHolderBooked)
+            cardHolderBooked();
+    };
     h.paymentMethodDialog = [this](kiosk::PaymentMethodForm& form) { return paymentMethod && paymentMethod(form); };
     printReceipt = [this](const records::AListOplIIgri& order) {
         receiptError_.clear();

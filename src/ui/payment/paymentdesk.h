@@ -50,6 +50,12 @@ public:
     // The price choice: sets the amount and price mode, or leaves the
     // amount at -1. Default: the dialog AForm17.
     std::function<void(const records::AListIgri& game, double& amountDue, int32_t& priceMode)> choosePrice;
+    // The card step: fills the order in preparation with the card; true
+    // when a card was accepted. Default: the card entry dialog TAForm12.
+    std::function<bool(records::AListOplIIgri& order)> cardDialog;
+    // A card holder's counters changed with a payment (the settings file
+    // keeps them).
+    std::function<void()> cardHolderBooked;
     // The payment method: true when paid. Default: the dialog AForm14.
     std::function<bool(kiosk::PaymentMethodForm& form)> paymentMethod;
     // The station's mail sender (subject, body, recipient).

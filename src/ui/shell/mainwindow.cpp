@@ -615,6 +615,8 @@ bool MainWindow::Start(const StartOptions& options)
     gameMode_->payment().sendMail = [this](const QString& subject, const QString& body, const QString& to) {
         mailer_->SendMail(subject, body, to);
     };
+    // A card holder's counters changed by a payment reach the settings file.
+    gameMode_->payment().cardHolderBooked = [this] { SaveChangedSettings(); };
     settingsPages_->sendTestMail = [this](const records::Settings& values, const net::MailNotice& n,
                                           std::function<void(bool)> done) {
         if (!mailer_->SendMailWith(values, n, [done](const net::SendResult& r) { done(r.sent); }))
