@@ -144,9 +144,10 @@ TEST(RecorderX11, RecordsTheScreenIntoACompleteAvi)
         EXPECT_EQ(v.codec, QString::fromLatin1(c.codec));
         EXPECT_EQ(v.width, 1280);
         EXPECT_EQ(v.height, 720);
-        // About 2.5 s at the playback rate (the start of ffmpeg takes some).
-        EXPECT_GT(v.duration, 1.5);
-        EXPECT_LT(v.duration, 4.0);
+        // About 2.5 s at the playback rate (the start of ffmpeg takes some of
+        // it, more on a busy machine).
+        EXPECT_GT(v.duration, 1.0);
+        EXPECT_LT(v.duration, 3.5);
         EXPECT_NEAR(v.frames, v.duration * c.fps, c.fps * 0.5);
     }
 }

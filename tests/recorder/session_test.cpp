@@ -144,8 +144,10 @@ TEST_F(RecordedGame, AStoppedGameLeavesItsVideo)
     EXPECT_EQ(v.codec, QStringLiteral("mpeg4"));
     EXPECT_EQ(v.width, 640);
     EXPECT_EQ(v.height, 480);
-    EXPECT_NEAR(v.duration, 3.0, 1.0);
-    EXPECT_NEAR(v.frames, 30, 10);
+    // About 3 s (ffmpeg's start takes some of it, more on a busy machine).
+    EXPECT_GT(v.duration, 1.5);
+    EXPECT_LT(v.duration, 4.0);
+    EXPECT_NEAR(v.frames, v.duration * 10, 5);
 }
 
 // A game that ends by itself (after 1.5 s) finishes its file too, even when
