@@ -341,3 +341,51 @@ TEST_F(CashDeskClosingTest, FullDiskKeepsTheTill)
     EXPECT_TRUE(OnDisk(disk.path()).ClosingList.empty());
     EXPECT_EQ(OnDisk(disk.path()).OrderHistory.size(), 3u);
 }
+
+// Printer output (Print_Y): the engine's report and the spreadsheet go to
+// the report printer; a queue that does not exist ends in the preview with
+// the reason, showing the same closing.
+TEST_F(CashDeskClosingTest, ClosingReportOnThePrinter)
+{
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir folder;
+        history = records::History();
+        FewOrders();
+        s.Print_N = 0;
+        s.RadioBox_ZK = uint8_t(mode);
+        Start(folder.path());
+        previews = 0;
+        previewTexts.clear();
+        opened.clear();
+        Then(Close({{QStringLiteral("Ирина"), Today()}}));
+        Click("Zakrit_Kassa");
+        ASSERT_EQ(previews, 1);
+        EXPECT_FALSE(previewError.isEmpty());
+        EXPECT_TRUE(previewTexts[0].contains(QStringLiteral("Системный балансовый отчёт")));
+        EXPECT_TRUE(previewTexts[0].contains(QStringLiteral("Ирина")));
+        EXPECT_TRUE(opened.isEmpty());
+        if (mode == 0) // the sheet is saved as well
+            EXPECT_TRUE(
+                QFileInfo::exists(QDir(SheetFolder()).filePath(cashdesk::ClosingSheetFileName(Today(), false))));
+    }
+}
+
+// The order numbering restarts from 1 at the next start: the settings
+// file is written by the closing.
+TEST_F(CashDeskClosingTest, NumberingRestartsAfterTheClosing)
+{
+    FewOrders();
+    s.Check_NNomChetaZK = 1;
+    s.CheckBox_NNomChetaB = 1;
+    s.SpinEdit_NNomCheta = 500;
+    Start();
+    Then(Close({{QStringLiteral("Ирина"), Today()}}));
+    Click("Zakrit_Kassa");
+    ASSERT_EQ(st().History.ClosingList.size(), 1u);
+    Restart();
+    EXPECT_EQ(st().Settings.SpinEdit_NNomCheta, 1);
+    EXPECT_EQ(st().Settings.SpinEdit_NomCheta, 1);
+    EXPECT_EQ(st().History.ClosingList.size(), 1u);
+    EXPECT_DOUBLE_EQ(st().History.KassaSumma, 0);
+}

@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QVariant>
+
+#include <memory>
 
 namespace kirvo::ui {
 
@@ -38,8 +41,22 @@ CashDeskPage* AttachCashDesk(MainWindow& w, app::AccessPrompts* prompts)
         if (auto* panel = win->findChild<QLabel*>(QStringLiteral("StatusPanel1")))
             panel->setText(text);
     };
-    page->sendMail = [win](const QString& subject, const QString& body, const QString& to, const QString& attachment,
-                           std::function<void(const net::SendResult&)> done) {
+    // The closing tells its own mail failure (text 877, and the log entry
+    // when there was no connection); the station's general notice of a
+    // failed mail is held back for it, so the operator sees one message.
+    auto ownFailures = std::make_shared<QStringList>();
+    page->sendMail = [win, ownFailures](const QString& subject, const QString& body, const QString& to,
+                                        const QString& attachment, std::function<void(const net::SendResult&)> done) {
+        net::Mailer& mailer = win->mailer();
+        if (!mailer.property("kirvoClosingMail").toBool()) {
+            mailer.setProperty("kirvoClosingMail", true);
+            mailer.failed = [general = mailer.failed, ownFailures](const QString& subj, const QString& reason) {
+                if (ownFailures->removeOne(subj))
+                    return;
+                if (general)
+                    general(subj, reason);
+            };
+        }
         QList<net::MailAttachment> files;
         if (!attachment.isEmpty()) {
             net::MailAttachment a;
@@ -47,7 +64,15 @@ CashDeskPage* AttachCashDesk(MainWindow& w, app::AccessPrompts* prompts)
             a.path = attachment;
             files.append(a);
         }
-        win->mailer().SendMail(subject, body, to, files, std::move(done));
+        ownFailures->append(subject);
+        const bool queued = mailer.SendMail(subject, body, to, files,
+                                            [ownFailures, subject, done = std::move(done)](const net::SendResult& r) {
+                                                ownFailures->removeOne(subject);
+                                                if (done)
+                                                    done(r);
+                                            });
+        if (!queued)
+            ownFailures->removeOne(subject);
     };
     page->openDocument = [win](const QString& path) {
         return win->openDocument ? win->openDocument(path) : OpenWithDesktopHandler(path);
