@@ -11,6 +11,8 @@ int CmdDump(const QStringList& args);   // dump FILE
 int CmdPack(const QStringList& args);   // pack --kind K JSON OUT
 int CmdCheck(const QStringList& args);  // check DIR
 int CmdTexts(const QStringList& args);  // texts check FILE.lng
+// receipt DATA_DIR NUMBER --pdf OUT (needs a QGuiApplication)
+int CmdReceipt(const QStringList& args);
 
 // Prints to standard error and returns 2.
 int UsageError(const QString& message);

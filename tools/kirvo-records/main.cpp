@@ -2,7 +2,11 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <cstring>
+#include <memory>
 
 namespace kirvo::tool {
 
@@ -14,7 +18,8 @@ int UsageError(const QString& message)
                            "       kirvo-records dump FILE\n"
                            "       kirvo-records pack --kind settings|games|history|log JSON OUT\n"
                            "       kirvo-records check DIR\n"
-                           "       kirvo-records texts check FILE.lng\n";
+                           "       kirvo-records texts check FILE.lng\n"
+                           "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n";
     return 2;
 }
 
@@ -22,9 +27,16 @@ int UsageError(const QString& message)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Laying out the receipt needs fonts, which come with a GUI
+    // application; without a display it draws offscreen.
+    const bool gui = argc > 1 && std::strcmp(argv[1], "receipt") == 0;
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     using namespace kirvo::tool;
-    QStringList args = app.arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return UsageError(QStringLiteral("no command given"));
     const QString cmd = args.takeFirst();
@@ -38,5 +50,7 @@ int main(int argc, char** argv)
         return CmdCheck(args);
     if (cmd == QLatin1String("texts"))
         return CmdTexts(args);
+    if (cmd == QLatin1String("receipt"))
+        return CmdReceipt(args);
     return UsageError(QStringLiteral("unknown command: %1").arg(cmd));
 }
