@@ -190,3 +190,30 @@ TEST_F(RecordedGame, NoRecordingWithTheOptionOff)
     ASSERT_TRUE(WaitUntil([&] { return !session->GameRunning(); }, 10000));
     EXPECT_FALSE(QDir(st.Settings.Edit_ProizZVs).exists());
 }
+
+// The settings put into effect: only with the recording option on, with the
+// codecs of this station's ffmpeg and the display of this program.
+TEST(RecorderSettings, AppliedWithTheOptionOn)
+{
+    records::Settings s;
+    s.Recorder.FmspFRecord = 40;
+    s.Recorder.FPlaybackFPS = 25;
+    ScreenRecorder rec;
+    s.Check_ProizZV = 0;
+    ConfigureRecorder(rec, s);
+    EXPECT_EQ(rec.Setup().options.FmspFRecord, 0); // untouched
+    EXPECT_TRUE(rec.Setup().codecs.isEmpty());
+    s.Check_ProizZV = 1;
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":42");
+    ConfigureRecorder(rec, s);
+    if (display.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    EXPECT_EQ(rec.Setup().options.FmspFRecord, 40);
+    EXPECT_EQ(rec.Setup().options.FPlaybackFPS, 25);
+    EXPECT_EQ(rec.Setup().display, QStringLiteral(":42"));
+    ASSERT_FALSE(rec.Setup().codecs.isEmpty()) << "ffmpeg offers no codec for AVI";
+    EXPECT_EQ(rec.Setup().codecs.first().name, QStringLiteral("mpeg4"));
+}
