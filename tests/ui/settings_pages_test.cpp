@@ -387,7 +387,7 @@ TEST(SettingsPages, EveryCouplingFollowsEachOfItsConditions)
         {{"Check_RabAntiKafe", "CheckBox_EdinBDDK"}, {"RadioBox_Seti", "CheckBox_IspDK"}},
     };
     const QSet<QString> withoutAction = {
-        "Button_ProizZVn",     "Button_FotoSKam",      "Button_AddNarSkidDK", "Button_RedNarSkidDK",
+        "Button_AddNarSkidDK", "Button_RedNarSkidDK",
         "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
     // A radio button goes off when another button of its group is chosen.
     auto set = [&](const char* name, bool on) {

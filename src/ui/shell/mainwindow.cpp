@@ -24,6 +24,7 @@
 #include "ui/settings/settingspages.h"
 #include "ui/cashdesk/cashdeskpage.h"
 #include "ui/cashdesk/cashdeskwiring.h"
+#include "ui/camera/stationcamera.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "net/mail.h"
@@ -186,6 +187,7 @@ MainWindow::MainWindow(QWidget* parent)
     settingsPages_ = new SettingsPages(settingsTabs_, station_, this);
     gamesPage_ = new GamesPage(settingsTabs_->findChild<QWidget*>(QStringLiteral("TabSheet_Igri")), station_);
     cardTab_ = new CardTab(settingsTabs_, station_, dialogs_, this);
+    camera_ = new StationCamera(station_, settingsTabs_, settingsPages_, this);
     fillSettingsPage = [this] {
         settingsPages_->FillSettingsPage();
         gamesPage_->FillSettingsPage();
@@ -294,6 +296,11 @@ void MainWindow::BuildGameWindowMode()
             app::ShowGamesList(station_.Games, station_.Settings, *station_.dialogs);
     };
 }
+
+void MainWindow::StartPhotoLogCamera() { camera_->StartPhotoLog(); }
+void MainWindow::StopPhotoLogCamera() { camera_->StopPhotoLog(); }
+void MainWindow::CreateScreenRecorder() { camera_->StartRecorder(gameMode_->session()); }
+void MainWindow::FreeScreenRecorder() { camera_->FreeRecorder(); }
 
 void MainWindow::ComputeGameLayout()
 {

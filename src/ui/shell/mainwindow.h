@@ -42,6 +42,7 @@ class SettingsPages;
 class CardTab;
 class HiddenCardField;
 class CashDeskPage;
+class StationCamera;
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
@@ -76,6 +77,8 @@ public:
     HiddenCardField* hiddenCardField() const { return hiddenCard_; }
     // The cash desk page: its tool bar, the day closing, an old closing.
     CashDeskPage* cashDeskPage() const { return cashDesk_; }
+    // The photo log, the card tab's camera, the recorder and its options.
+    StationCamera* camera() const { return camera_; }
     // Operator access, the kiosk lockdown and the switch-off.
     WindowAccess* windowAccess() const { return access_; }
     app::StationRuntime& runtime() { return runtime_; }
@@ -220,10 +223,10 @@ private:
     // The settings file written after a list of the settings pages changed
     // the record (card holders, thresholds, staff, a counter reset).
     void SaveChangedSettings();
-    void StartPhotoLogCamera() {}
-    void StopPhotoLogCamera() {}
-    void CreateScreenRecorder() {}
-    void FreeScreenRecorder() {}
+    void StartPhotoLogCamera();
+    void StopPhotoLogCamera();
+    void CreateScreenRecorder();
+    void FreeScreenRecorder();
     void SwitchKioskLockdown(bool on);
     void ShowTaskBar(bool show);
     void UpdateAutostartShortcut();
@@ -245,6 +248,7 @@ private:
     CardTab* cardTab_ = nullptr;
     HiddenCardField* hiddenCard_ = nullptr;
     CashDeskPage* cashDesk_ = nullptr;
+    StationCamera* camera_ = nullptr;
     WindowAccess* access_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;
