@@ -13,8 +13,10 @@
 #include "ui/cards/pictureviewer.h"
 #include "ui/settings/settingspages.h"
 #include "testutil.h"
+#include "ui/screenshots.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -263,6 +265,51 @@ TEST(CardTab, BitmapPhotoFromTheChooserIsStoredAsJpegAndShown)
     ASSERT_TRUE(QFile::remove(stored));
     f.Select(0);
     EXPECT_FALSE(f.C<QLabel>("Image_B")->isVisible());
+    EXPECT_TRUE(f.C<QLabel>("Image_NotFoto_B")->isVisible());
+    EXPECT_EQ(f.station.Settings.CardHolderList[0].Foto, QString());
+}
+
+TEST(CardTab, ServerModePhotoComesFromTheDatabase)
+{
+    AListKlSkid k = Holder(QStringLiteral("Ольга"), QStringLiteral("5555"));
+    k.ID = 42;
+    k.Foto = QStringLiteral("olga.jpg");
+    CardTabFixture f({k});
+    // The shared table's photo blob, or a read error.
+    struct PhotoDb : cards::test::FakeCardDatabase {
+        QByteArray photo;
+        bool photoFails = false;
+        db::DbResult<std::optional<QByteArray>> CardPhoto(int id) override
+        {
+            calls.append(QStringLiteral("photo:%1").arg(id));
+            db::DbResult<std::optional<QByteArray>> r;
+            r.ok = !photoFails;
+            if (r.ok)
+                r.value = photo;
+            return r;
+        }
+    } db;
+    f.station.Settings.DbMode = 2;
+    f.station.Settings.CheckBox_FotoBD = 1;
+    f.tab->SetCardDatabase(&db);
+    QImage face(300, 400, QImage::Format_RGB32);
+    face.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && face.save(&buffer, "JPEG"));
+    db.photo = jpeg;
+    f.Select(0);
+    EXPECT_TRUE(f.C<QLabel>("Image_B")->isVisible()) << "the blob is shown";
+    EXPECT_FALSE(f.C<QLabel>("Image_NotFoto_B")->isVisible());
+    QImage viewed;
+    f.tab->showPicture = [&](const QImage& p, const QString&) { viewed = p; };
+    QTest::mouseDClick(f.C<QLabel>("Image_B"), Qt::LeftButton);
+    EXPECT_EQ(viewed.size(), QSize(300, 400)) << "the viewer reads the blob too";
+    EXPECT_TRUE(db.calls.contains(QStringLiteral("photo:42")));
+
+    // A read error shows the placeholder and clears the photo in memory.
+    db.photoFails = true;
+    f.Select(0);
     EXPECT_TRUE(f.C<QLabel>("Image_NotFoto_B")->isVisible());
     EXPECT_EQ(f.station.Settings.CardHolderList[0].Foto, QString());
 }
@@ -538,4 +585,23 @@ TEST(CardTabMeasure, FiftyThousandHoldersScrollSortAndSearch)
     printf("[ measure  ] 50000 holders: tab filled %lld ms, 20 scroll repaints %lld ms, sort by name %lld ms, "
            "sort by birthday %lld ms, one search step %lld ms\n",
            open, scroll, sortName, sortBirthday, search);
+}
+
+TEST(CardTab, Screenshots)
+{
+    // The tab with a few holders, for people to look at: the pages' own
+    // Russian captions, and the numbered test texts.
+    for (const bool russian : {true, false}) {
+        AListKlSkid a = Holder(QStringLiteral("Анна Смирнова"), QStringLiteral("12345678"), int(cards::test::Day(1990, 3, 3)));
+        a.Skidka = 7;
+        a.Avans = 250.5;
+        CardTabFixture f({a, Holder(QStringLiteral("Борис"), QStringLiteral("2222"))});
+        if (russian)
+            SetCurrentTextTable({});
+        f.tab->Refresh();
+        f.Select(0);
+        QApplication::processEvents();
+        EXPECT_FALSE(
+            test::SaveScreenshot(*f.tabs, russian ? QStringLiteral("card_tab_ru") : QStringLiteral("card_tab_texts")).isEmpty());
+    }
 }

@@ -226,7 +226,9 @@ void CardTab::SyncEnv()
     env.photoFolder = st_.PhotoFolder.isEmpty() ? QDir(st_.DataFolder).filePath(QStringLiteral("foto")) : st_.PhotoFolder;
     env.dbMode = s.DbMode;
     env.photosFromDatabase = s.CheckBox_FotoBD != 0;
-    if (s.DbMode == db::kDbServer && st_.Db) {
+    if (s.DbMode == db::kDbServer && injectedDb_) {
+        env.db = injectedDb_;
+    } else if (s.DbMode == db::kDbServer && st_.Db) {
         if (!db_)
             db_ = std::make_unique<cards::LinkCardDatabase>(*st_.Db);
         env.db = db_.get();

@@ -70,6 +70,10 @@ public:
     void DeleteThreshold();
     void ResetCounters();
 
+    // The shared database in server mode; by default the station's link.
+    // Tests pass their own.
+    void SetCardDatabase(cards::CardDatabase* db) { injectedDb_ = db; }
+
     int SelectedHolder() const;
     int SelectedThreshold() const;
     QTreeView* List() const { return list_; }
@@ -120,6 +124,7 @@ private:
     app::Station& st_;
     Dialogs& dialogs_;
     std::unique_ptr<cards::CardDatabase> db_;
+    cards::CardDatabase* injectedDb_ = nullptr;
     std::unique_ptr<cards::CardRegister> register_;
     std::unique_ptr<cards::ThresholdEditor> thresholds_;
     cards::CardReader reader_;
