@@ -293,8 +293,10 @@ TEST(RecorderStop, AFailedRecompressionKeepsTheRecording)
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".recompress")));
 }
 
-// Sound recorded with the screen: ALSA's "null" device (silence) stands for a
-// microphone; the AVI holds the video and PCM sound in the chosen format.
+// Sound recorded with the screen: a silent source of ffmpeg's own, paced in
+// real time like a microphone (ALSA's "null" device has no clock and would
+// flood the recording), stands for the chosen input; the AVI holds the
+// video and PCM sound in the chosen format.
 TEST(RecorderX11, RecordsSoundFromTheChosenInput)
 {
     const QString missing = test::MissingProgram({"ffmpeg", "ffprobe"});
@@ -305,7 +307,7 @@ TEST(RecorderX11, RecordsSoundFromTheChosenInput)
     QTemporaryDir dir;
     RecordingSetup setup = SetupFromSettings(DefaultOptions());
     setup.display = x.display();
-    setup.audioInputs = {{"alsa", "default", "default"}, {"alsa", "null", "silence"}};
+    setup.audioInputs = {{"alsa", "default", "default"}, {"lavfi", "anullsrc=r=48000:cl=mono,arealtime", "silence"}};
     setup.options.FAudioRecord = 1;
     setup.options.AudioInputIndex = 1;
     setup.options.FAudioFormatsDefaultItemIndex = 5; // 44100 Hz, 16 bit, stereo
@@ -316,6 +318,9 @@ TEST(RecorderX11, RecordsSoundFromTheChosenInput)
     Watch(rec, &e);
     const QString file = dir.filePath(QStringLiteral("s.avi"));
     ASSERT_TRUE(rec.Start(file));
+    // The silent source takes a moment to start; the sound (176 KB a
+    // second) shows in the file soon after.
+    ASSERT_TRUE(WaitUntil([&] { return e.done || QFileInfo(file).size() > 0; }, 15000));
     WaitUntil([] { return false; }, 2000);
     ASSERT_FALSE(e.done) << e.message.toStdString();
     rec.Stop();
