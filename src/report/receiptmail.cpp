@@ -40,7 +40,7 @@ QString BuildMailBody(const records::AListOplIIgri& order, const records::Settin
     const QString col = QStringLiteral("  |  ");
     for (const records::AListKIgri& line : order.PLKIgri)
         b += line.NameIgri + col + money::ToDecimalPoint(money::FormatQuantity(line.Kol)) + col
-             + money::FormatMoney(line.Stoim) + col + money::FormatMoney(double(line.Kol) * line.Stoim) + kBr;
+            + money::FormatMoney(line.Stoim) + col + money::FormatMoney(double(line.Kol) * line.Stoim) + kBr;
     b += kBr;
     b += GetTextN(47) + sep + MoneyText(order.Stoim) + kBr;
     b += GetTextN(61) + sep + QString::number(order.Skidka) + QStringLiteral("%  ") + MoneyText(order.SumSk) + kBr;

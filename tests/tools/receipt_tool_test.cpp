@@ -96,8 +96,8 @@ TEST_F(ReceiptTool, RendersTheStoredOrderWithTheStationsSettings)
     };
     for (const Case& c : cases) {
         QFile::remove(Out());
-        const test::ToolRun r =
-            test::RunRecordsTool({QStringLiteral("receipt"), dir.path(), QLatin1String(c.number), QStringLiteral("--pdf"), Out()});
+        const test::ToolRun r = test::RunRecordsTool(
+            {QStringLiteral("receipt"), dir.path(), QLatin1String(c.number), QStringLiteral("--pdf"), Out()});
         ASSERT_EQ(r.code, 0) << c.number << ": " << r.err.toStdString();
         const QString text = PdfText(Out());
         for (const QString& w : c.shown)
@@ -115,14 +115,15 @@ TEST_F(ReceiptTool, UsesTheTemplateOfTheDataFolderOrFallsBack)
     tpl.replace(QStringLiteral(">Наименование<").toUtf8(), QStringLiteral(">Позиция меню<").toUtf8());
     ASSERT_TRUE(test::WriteFile(dir.filePath(QStringLiteral("chek.xml")), tpl));
     WriteSettings(QStringLiteral("chek.xml"));
-    test::ToolRun r =
-        test::RunRecordsTool({QStringLiteral("receipt"), dir.path(), QStringLiteral("18"), QStringLiteral("--pdf"), Out()});
+    test::ToolRun r = test::RunRecordsTool(
+        {QStringLiteral("receipt"), dir.path(), QStringLiteral("18"), QStringLiteral("--pdf"), Out()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(PdfText(Out()).contains(QStringLiteral("Позиция меню")));
 
     // A template that is gone: the built-in one, and a note.
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("chek.xml"))));
-    r = test::RunRecordsTool({QStringLiteral("receipt"), dir.path(), QStringLiteral("18"), QStringLiteral("--pdf"), Out()});
+    r = test::RunRecordsTool(
+        {QStringLiteral("receipt"), dir.path(), QStringLiteral("18"), QStringLiteral("--pdf"), Out()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("chek.xml"))) << r.err.toStdString();
     const QString text = PdfText(Out());

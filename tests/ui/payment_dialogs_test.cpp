@@ -57,7 +57,8 @@ records::AListIgri BothPrices()
 class ModalDriver : public QObject {
 public:
     using Step = std::function<void(QWidget* modal)>;
-    explicit ModalDriver(std::vector<Step> steps) : steps_(std::move(steps))
+    explicit ModalDriver(std::vector<Step> steps)
+        : steps_(std::move(steps))
     {
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, [this] {
@@ -89,7 +90,11 @@ protected:
 // A terminal that answers fixed codes.
 class FixedTerminal : public kiosk::PaymentTerminal {
 public:
-    FixedTerminal(int prepare, int authorise) : prepare_(prepare), authorise_(authorise) {}
+    FixedTerminal(int prepare, int authorise)
+        : prepare_(prepare)
+        , authorise_(authorise)
+    {
+    }
     int PrepareOnLineAuthorization(int) override
     {
         ++prepared;
@@ -190,7 +195,9 @@ TEST_F(PaymentWindows, PaymentMethodFieldsAndKeys)
         };
     };
     const auto key = [](Qt::Key k) {
-        return [k](PaymentMethodDialog& d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, k); };
+        return [k](PaymentMethodDialog& d) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, k);
+        };
     };
     const Case cases[] = {
         {"cash 500 for 450, Enter", then(type("Edit_Nal", "500"), key(Qt::Key_Return)), true, true, "500", "",
@@ -199,20 +206,20 @@ TEST_F(PaymentWindows, PaymentMethodFieldsAndKeys)
          Money(350), "", 100, 0},
         {"cashless 450 typed, cash follows", then(type("Edit_Elektr", "450"), key(Qt::Key_Enter)), true, true, "",
          "450", "", 0, 0},
-        {"F11 all in cash", then(key(Qt::Key_F11), key(Qt::Key_Return)), true, true, Money(450), Money(0), "", 450,
-         0},
-        {"F12 all cashless", then(key(Qt::Key_F12), key(Qt::Key_Return)), true, true, Money(0), Money(450), "", 0,
-         0},
+        {"F11 all in cash", then(key(Qt::Key_F11), key(Qt::Key_Return)), true, true, Money(450), Money(0), "", 450, 0},
+        {"F12 all cashless", then(key(Qt::Key_F12), key(Qt::Key_Return)), true, true, Money(0), Money(450), "", 0, 0},
         {"Enter with nothing entered stays", key(Qt::Key_Return), false, false, "", "", "", 0, 0},
         // Clearing the cashless field, the one worked in, puts the whole
         // amount in cash.
-        {"cashless cleared", then(then(type("Edit_Nal", "100"), [](PaymentMethodDialog& d) {
-                                       QLineEdit* e = d.findChild<QLineEdit*>(QStringLiteral("Edit_Elektr"));
-                                       e->setFocus();
-                                       e->selectAll();
-                                       QTest::keyClick(e, Qt::Key_Backspace);
-                                   }),
-                                   key(Qt::Key_Return)),
+        {"cashless cleared",
+         then(then(type("Edit_Nal", "100"),
+                   [](PaymentMethodDialog& d) {
+                       QLineEdit* e = d.findChild<QLineEdit*>(QStringLiteral("Edit_Elektr"));
+                       e->setFocus();
+                       e->selectAll();
+                       QTest::keyClick(e, Qt::Key_Backspace);
+                   }),
+              key(Qt::Key_Return)),
          true, true, Money(450), "", "", 450, 0},
         {"Esc", key(Qt::Key_Escape), true, false, "", "", "", 0, 0},
     };
@@ -298,9 +305,8 @@ TEST_F(PaymentWindows, DeclinedCardKeepsTheWindowOpenAndBooksNothing)
         payment.hooks().printReceipt = [&](const records::AListOplIIgri&) { ++receipts; };
         QString shown;
         bool stillOpen = false;
-        payment.hooks().paymentMethodDialog = [&](kiosk::PaymentMethodForm& form) {
-            return RunPaymentMethodDialog(nullptr, form, st.Settings);
-        };
+        payment.hooks().paymentMethodDialog
+            = [&](kiosk::PaymentMethodForm& form) { return RunPaymentMethodDialog(nullptr, form, st.Settings); };
         // F12 and Enter: the card is refused, the window stays; then Esc.
         ModalDriver driver({[&](QWidget* m) {
             QTest::keyClick(m, Qt::Key_F12);
@@ -326,9 +332,8 @@ TEST_F(PaymentWindows, DeclinedCardKeepsTheWindowOpenAndBooksNothing)
     kiosk::Payment payment(st);
     payment.hooks().terminal = &terminal;
     payment.hooks().logAction = [](int, int, int, const QString&) {};
-    payment.hooks().paymentMethodDialog = [&](kiosk::PaymentMethodForm& form) {
-        return RunPaymentMethodDialog(nullptr, form, st.Settings);
-    };
+    payment.hooks().paymentMethodDialog
+        = [&](kiosk::PaymentMethodForm& form) { return RunPaymentMethodDialog(nullptr, form, st.Settings); };
     ModalDriver driver({[&](QWidget* m) {
         QTest::keyClick(m, Qt::Key_F12);
         QTest::keyClick(m, Qt::Key_Return);

@@ -124,13 +124,10 @@ TEST_F(PaymentReceipt, PdfShowsWhatTheOrderHas)
              o.Nalich = 500;
              o.Sdacha = 50;
          },
-         {"Администратор", "Петрова А.", "Дисконтная карта", "00A1B2C3D4E5F6", "Скидка", "10%", "Наличные",
-          "Сдача", "450"},
+         {"Администратор", "Петрова А.", "Дисконтная карта", "00A1B2C3D4E5F6", "Скидка", "10%", "Наличные", "Сдача",
+          "450"},
          {}},
-        {"cash without change",
-         [](records::AListOplIIgri& o) { o.Nalich = 500; },
-         {"Наличные"},
-         {"Сдача", "Скидка"}},
+        {"cash without change", [](records::AListOplIIgri& o) { o.Nalich = 500; }, {"Наличные"}, {"Сдача", "Скидка"}},
     };
     int number = 810;
     for (const Case& c : cases) {
@@ -221,8 +218,9 @@ TEST_F(PaymentReceipt, MailBody)
     EXPECT_EQ(lines[4], QStringLiteral("Дисконтная Карта: 000123"));
     EXPECT_EQ(lines[5], QStringLiteral("Посетитель: Иванов Иван"));
     EXPECT_EQ(lines[6], QString());
-    EXPECT_EQ(lines[7], QStringLiteral("Гонки VR  |  1  |  ") + money::FormatMoney(500) + QStringLiteral("  |  ")
-                            + money::FormatMoney(500));
+    EXPECT_EQ(lines[7],
+              QStringLiteral("Гонки VR  |  1  |  ") + money::FormatMoney(500) + QStringLiteral("  |  ")
+                  + money::FormatMoney(500));
     EXPECT_EQ(lines[9], QStringLiteral("Сумма: ") + money(500));
     EXPECT_EQ(lines[10], QStringLiteral("Скидка: 10%  ") + money(50));
     EXPECT_EQ(lines[11], QStringLiteral("К оплате: ") + money(450));
@@ -278,8 +276,8 @@ struct DeskFixture {
 } // namespace
 
 // Cash 500 for 450: the fiscal receipt takes the 500 handed over in cash
-// (the registrar gives the 50 change itself) and nothing cashless; a refusal at any step stops the fiscal receipt with the
-// registrar's message, and the paper receipt still prints.
+// (the registrar gives the 50 change itself) and nothing cashless; a refusal at any step stops the fiscal receipt with
+// the registrar's message, and the paper receipt still prints.
 TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
 {
     struct Case {
@@ -288,13 +286,19 @@ TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
         const char* failAt;
     };
     const Case cases[] = {
-        {"first driver", 0, ""},        {"second driver", 1, ""},         {"first, opening", 0, "OpenCheck"},
-        {"first, sale", 0, "Registration"}, {"first, payment", 0, "Payment"}, {"first, closing", 0, "CloseCheck"},
-        {"second, sale", 1, "Sale"},    {"second, closing", 1, "CloseCheck"},
+        {"first driver", 0, ""},
+        {"second driver", 1, ""},
+        {"first, opening", 0, "OpenCheck"},
+        {"first, sale", 0, "Registration"},
+        {"first, payment", 0, "Payment"},
+        {"first, closing", 0, "CloseCheck"},
+        {"second, sale", 1, "Sale"},
+        {"second, closing", 1, "CloseCheck"},
     };
     for (const Case& c : cases) {
-        DeskFixture f(QStringLiteral("[fiscal]\ndriver=simulator\nfail_at=%1\nfail_code=-3\nfail_description=Нет бумаги\n")
-                          .arg(QLatin1String(c.failAt)));
+        DeskFixture f(
+            QStringLiteral("[fiscal]\ndriver=simulator\nfail_at=%1\nfail_code=-3\nfail_description=Нет бумаги\n")
+                .arg(QLatin1String(c.failAt)));
         f.st.Settings.Check_IspFisReg = 1;
         f.st.Settings.Radio_VibFisReg = uint8_t(c.driver);
         f.desk->CreateDrivers(0);
@@ -312,13 +316,15 @@ TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
         EXPECT_EQ(f.desk->fiscalResult().ok(), !failed) << c.name;
         if (!failed) {
             EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("НАЛИЧНЫМИ +=500\\.00"))))
-                << c.name << "\n" << journal.toStdString();
+                << c.name << "\n"
+                << journal.toStdString();
             EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("СДАЧА +=50\\.00")))) << c.name;
             EXPECT_FALSE(journal.contains(QStringLiteral("ЭЛЕКТРОННЫМИ"))) << c.name;
             EXPECT_TRUE(journal.contains(QStringLiteral("Гонки VR"))) << c.name;
         } else {
             EXPECT_TRUE(journal.contains(QStringLiteral("%1() -> -3 (Нет бумаги)").arg(QLatin1String(c.failAt))))
-                << c.name << "\n" << journal.toStdString();
+                << c.name << "\n"
+                << journal.toStdString();
             EXPECT_FALSE(journal.contains(QRegularExpression(QStringLiteral("ИТОГ +=450\\.00")))) << c.name;
             if (c.driver == 0)
                 EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")}) << c.name;
@@ -347,8 +353,8 @@ TEST(PaymentDrivers, RegistrarThatCannotBeCreated)
 TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
 {
     for (const bool decline : {false, true}) {
-        DeskFixture f(QStringLiteral("[terminal]\ndriver=simulator\ndecline=%1\ndecline_code=-20000\n")
-                          .arg(decline ? 1 : 0));
+        DeskFixture f(
+            QStringLiteral("[terminal]\ndriver=simulator\ndecline=%1\ndecline_code=-20000\n").arg(decline ? 1 : 0));
         f.st.Settings.Check_IspPayCARD = 1;
         f.desk->CreateDrivers(0);
         ASSERT_NE(f.desk->drivers().terminal, nullptr);

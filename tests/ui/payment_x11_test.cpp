@@ -64,9 +64,9 @@ protected:
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (QProcess* p : {&xvfb, &wm})
             DieWithParent(*p);
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000)) << "Xvfb did not start";
         // The CUPS server of the test queue is in this process's environment.
         env = QProcessEnvironment::systemEnvironment();
@@ -150,8 +150,9 @@ protected:
         // The tile's preview, made by ffmpeg.
         g.PutVideo = data.filePath(QStringLiteral("games/race.avi"));
         QProcess ff;
-        ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
-                                            "2", "-c:v", "mpeg4", "-q:v", "5", g.PutVideo});
+        ff.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-c:v", "mpeg4",
+                  "-q:v", "5", g.PutVideo});
         ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0 && QFile::exists(g.PutVideo))
             << "ffmpeg did not make the preview";
         g.VremIgr = 3;
@@ -172,7 +173,8 @@ protected:
         kirvo->setStandardErrorFile(home.filePath(QStringLiteral("kirvo-stderr.txt")), QIODevice::Append);
         kirvo->start(ProgramPath(), {QStringLiteral("--data-dir"), data.path()});
         ASSERT_TRUE(kirvo->waitForStarted(10000));
-        ASSERT_TRUE(WaitForWindow(kMain, 30000)) << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(WaitForWindow(kMain, 30000))
+            << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
     }
 
     QString Xdotool(const QStringList& args)
@@ -230,8 +232,8 @@ protected:
         const QString id = WindowId(kMain);
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
         int w = 0, h = 0;
-        for (const QString& line : Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})
-                                       .split(QLatin1Char('\n'))) {
+        for (const QString& line :
+             Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("WIDTH=")))
                 w = line.mid(6).toInt();
             if (line.startsWith(QLatin1String("HEIGHT=")))
@@ -260,7 +262,8 @@ protected:
     }
     qint64 GamePid()
     {
-        const QList<QByteArray> lines = test::ReadFile(data.filePath(QStringLiteral("games/endless-race.started"))).split('\n');
+        const QList<QByteArray> lines
+            = test::ReadFile(data.filePath(QStringLiteral("games/endless-race.started"))).split('\n');
         return lines.size() > 1 ? lines[1].toLongLong() : 0;
     }
     void KillGame()
@@ -296,8 +299,8 @@ TEST_F(PaymentX11, VisitorPaysPlaysAndGetsAReceiptThenACrashLosesNothing)
 
     // The price of time (150 for 3 s), the card's 10 %: 135 due; 200 cash.
     Pay(QStringLiteral("t"), {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")});
-    ASSERT_TRUE(WaitFor([&] { return GamePid() > 0; }, 15000)) << "the game did not start; windows: "
-                                                                << WindowNames().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return GamePid() > 0; }, 15000))
+        << "the game did not start; windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
     const qint64 game = GamePid();
     // Closed by its timer after its 3 seconds.
     EXPECT_TRUE(WaitFor([&] { return !Alive(game); }, 15000)) << "the game was not closed by its timer";
@@ -307,7 +310,7 @@ TEST_F(PaymentX11, VisitorPaysPlaysAndGetsAReceiptThenACrashLosesNothing)
         [&] {
             const records::History h = ReadHistory();
             return h.OrderHistory.size() == 1 && h.OrderHistory.back()->PLKIgri.size() == 1
-                   && h.OrderHistory.back()->PLKIgri[0].VremIgr > 0;
+                && h.OrderHistory.back()->PLKIgri[0].VremIgr > 0;
         },
         15000))
         << "the history has no order with its played time";

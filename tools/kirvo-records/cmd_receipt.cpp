@@ -7,8 +7,8 @@
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/history.h"
-#include "records/recordjson.h"
 #include "records/lzss.h"
+#include "records/recordjson.h"
 #include "records/settings.h"
 #include "report/render/receiptprint.h"
 #include "report/render/reportprint.h"
@@ -85,8 +85,8 @@ int CmdReceipt(const QStringList& args)
         if (f.open(QIODevice::ReadOnly) && records::DumpSettingsFile(f.readAll(), fields, nullptr))
             storedTemplate = fields.value(QStringLiteral("EditF_Chek")).toString();
         const QByteArray image = ReadImage(settingsPath, &why);
-        if (image.isEmpty() || records::LoadSettingsFromImage(image, settings, env).state
-                                   != records::SettingsFileState::Read)
+        if (image.isEmpty()
+            || records::LoadSettingsFromImage(image, settings, env).state != records::SettingsFileState::Read)
             QTextStream(stderr) << "kirvo-records: Posl.k17 does not read whole; the defaults are used where it "
                                    "fails\n";
     }

@@ -40,8 +40,8 @@ OutputResult PrintReceipt(const records::AListOplIIgri& order, const records::Se
     out.toPrinter = true;
     out.printerName = settings.ReceiptPrinter;
     out.copies = std::max(1, int(settings.SpinEdit_KolCopChek));
-    const OutputResult r =
-        OutputReport(report, out, hooks.previewer ? hooks.previewer : CurrentReportPreviewer(), error);
+    const OutputResult r
+        = OutputReport(report, out, hooks.previewer ? hooks.previewer : CurrentReportPreviewer(), error);
     if (r == OutputResult::Printed) {
         if (hooks.logAction)
             hooks.logAction(kReceiptPrintedAction, kReceiptPrintedTable, order.ID, QString());

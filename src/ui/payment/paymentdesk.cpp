@@ -24,9 +24,8 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
         ChoosePrice(window_, g, amountDue, priceMode);
     };
     cardDialog = [this](records::AListOplIIgri& order) { return AskDiscountCard(window_, st_, order); };
-    paymentMethod = [this](kiosk::PaymentMethodForm& form) {
-        return RunPaymentMethodDialog(window_, form, st_.Settings);
-    };
+    paymentMethod
+        = [this](kiosk::PaymentMethodForm& form) { return RunPaymentMethodDialog(window_, form, st_.Settings); };
 
     kiosk::PaymentHooks& h = payment_.hooks();
     h.cardDialog = [this](records::AListOplIIgri& order) { return cardDialog && cardDialog(order); };
@@ -44,9 +43,8 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
             printReceipt(order);
     };
     h.printFiscalReceipt = [this](const records::AListOplIIgri& order) { PrintFiscal(order); };
-    h.buildMailBody = [this](const records::AListOplIIgri& order) {
-        return report::BuildMailBody(order, st_.Settings);
-    };
+    h.buildMailBody
+        = [this](const records::AListOplIIgri& order) { return report::BuildMailBody(order, st_.Settings); };
     h.sendMail = [this](const QString& subject, const QString& body, const QString& to) {
         if (sendMail)
             sendMail(subject, body, to);

@@ -2,10 +2,10 @@
 
 #include "ui_paymentmethoddialog.h"
 
-#include "ui/input/numericpaddialog.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/settings.h"
+#include "ui/input/numericpaddialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -123,11 +123,8 @@ void PaymentMethodDialog::PayClick()
         ui_->Label_Soob->show();
         QApplication::beep();
         return;
-    case Step::NotCovered:
-        QApplication::beep();
-        return;
-    case Step::NothingEntered:
-        return;
+    case Step::NotCovered: QApplication::beep(); return;
+    case Step::NothingEntered: return;
     }
 }
 
@@ -135,9 +132,7 @@ void PaymentMethodDialog::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        PayClick();
-        return;
+    case Qt::Key_Enter: PayClick(); return;
     case Qt::Key_F11:
         form_.AllCash();
         Refresh();
@@ -146,11 +141,8 @@ void PaymentMethodDialog::keyPressEvent(QKeyEvent* e)
         form_.AllCashless();
         Refresh();
         return;
-    case Qt::Key_Escape:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
+    case Qt::Key_Escape: reject(); return;
+    default: QDialog::keyPressEvent(e);
     }
 }
 

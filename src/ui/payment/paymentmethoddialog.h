@@ -26,8 +26,7 @@ namespace kirvo::ui {
 class PaymentMethodDialog : public QDialog {
     Q_OBJECT
 public:
-    PaymentMethodDialog(kiosk::PaymentMethodForm& form, const records::Settings& settings,
-                        QWidget* parent = nullptr);
+    PaymentMethodDialog(kiosk::PaymentMethodForm& form, const records::Settings& settings, QWidget* parent = nullptr);
     ~PaymentMethodDialog() override;
 
     // Enter and the pay button: closes as paid when the form says so.

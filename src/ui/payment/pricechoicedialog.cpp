@@ -12,7 +12,7 @@ namespace kirvo::ui {
 QString PriceChoiceDialog::TimePriceText(const records::AListIgri& game)
 {
     return money::FormatMoney(game.CenaVrem) + money::CurrencySuffix() + QStringLiteral(" / ")
-           + QString::number(game.VremIgr) + QLatin1Char(' ') + GetTextN(325);
+        + QString::number(game.VremIgr) + QLatin1Char(' ') + GetTextN(325);
 }
 
 QString PriceChoiceDialog::GamePriceText(const records::AListIgri& game)
