@@ -25,6 +25,7 @@
 #include "ui/cashdesk/cashdeskpage.h"
 #include "ui/cashdesk/cashdeskwiring.h"
 #include "ui/camera/stationcamera.h"
+#include "ui/reports/reportlinks.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "net/mail.h"
@@ -227,6 +228,7 @@ MainWindow::MainWindow(QWidget* parent)
         connect(access_->Staff(), &StaffPage::changed, this, &MainWindow::SaveChangedSettings);
     // The cash desk page's tool bar and the cash desk's links to the station.
     cashDesk_ = AttachCashDesk(*this, &access_->Prompts());
+    reportLinks_ = AttachCashReports(*this);
     hiddenCard_ = new HiddenCardField(this, station_.Settings, [this] {
         return WorkMode() == app::kModeGameWindow || WorkMode() == app::kModeWelcome;
     });

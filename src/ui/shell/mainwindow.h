@@ -43,6 +43,7 @@ class CardTab;
 class HiddenCardField;
 class CashDeskPage;
 class StationCamera;
+class CashReportLinks;
 
 // Page indices of PageControl1.
 enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPageWelcome = 3 };
@@ -79,6 +80,8 @@ public:
     CashDeskPage* cashDeskPage() const { return cashDesk_; }
     // The photo log, the card tab's camera, the recorder and its options.
     StationCamera* camera() const { return camera_; }
+    // The report link bars of the cash desk page and the card report.
+    CashReportLinks* reportLinks() const { return reportLinks_; }
     // Operator access, the kiosk lockdown and the switch-off.
     WindowAccess* windowAccess() const { return access_; }
     app::StationRuntime& runtime() { return runtime_; }
@@ -249,6 +252,7 @@ private:
     HiddenCardField* hiddenCard_ = nullptr;
     CashDeskPage* cashDesk_ = nullptr;
     StationCamera* camera_ = nullptr;
+    CashReportLinks* reportLinks_ = nullptr;
     WindowAccess* access_ = nullptr;
     ControlPanel* controlPanel_ = nullptr;
     QFrame* splitter_ = nullptr;
