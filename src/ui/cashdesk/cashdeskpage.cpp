@@ -164,7 +164,12 @@ cashdesk::CashDeskHooks CashDeskPage::MakeHooks(Dialogs& dialogs, app::AccessPro
     };
     // The receipt of a withdrawal or deposit, as a sale's: the receipt
     // layout on the receipt printer (the preview says why when it fails).
-    h.fiscal.printReceipt = [this](const records::AListOplIIgri& order) { report::PrintReceipt(order, st_.Settings); };
+    h.fiscal.printReceipt = [this](const records::AListOplIIgri& order) {
+        if (printReceipt)
+            printReceipt(order);
+        else
+            report::PrintReceipt(order, st_.Settings);
+    };
 
     h.flushHistoryWriter = [this] {
         if (flushHistory)

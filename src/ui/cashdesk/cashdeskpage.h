@@ -74,6 +74,9 @@ public:
     std::function<void(const QString& subject, const QString& body, const QString& to, const QString& attachment,
                        std::function<void(const net::SendResult&)> done)>
         sendMail;
+    // The paper receipt of a withdrawal or deposit (empty: the receipt
+    // layout on the receipt printer, report::PrintReceipt).
+    std::function<void(const records::AListOplIIgri& order)> printReceipt;
     // Hands a saved spreadsheet to the desktop's program (empty: the
     // desktop's handler).
     DocumentHandler openDocument;

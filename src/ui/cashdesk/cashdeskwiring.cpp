@@ -7,6 +7,7 @@
 
 #include "kiosk/gamesession.h"
 #include "net/mail.h"
+#include "report/render/receiptprint.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -36,6 +37,14 @@ CashDeskPage* AttachCashDesk(MainWindow& w, app::AccessPrompts* prompts)
             pay.CreateDrivers(quintptr(win->winId()));
         const drivers::Drivers& d = pay.drivers();
         return d.registrarFailed ? nullptr : d.registrar.get();
+    };
+    // The receipt as the payment prints a sale's.
+    page->printReceipt = [win](const records::AListOplIIgri& order) {
+        PaymentDesk& pay = win->gameWindow().payment();
+        if (pay.printReceipt)
+            pay.printReceipt(order);
+        else
+            report::PrintReceipt(order, win->station().Settings);
     };
     page->statusText = [win](const QString& text) {
         if (auto* panel = win->findChild<QLabel*>(QStringLiteral("StatusPanel1")))
