@@ -1,5 +1,6 @@
 #include "cashdesk/closingsheet.h"
 
+#include "app/access.h"
 #include "cashdesk/reportdata.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
@@ -494,7 +495,10 @@ ClosingSheetResult SaveClosingSheet(const records::AListZDen& closing, const Per
         }
         result.folderCreated = true;
     }
-    const ClosingSheet sheet = BuildClosingSheet(closing, list, settings.Edit_Name_Zavd, !settings.StaffList.isEmpty());
+    // The staff table only while staff identification is on, as in the
+    // engine's closing report.
+    const ClosingSheet sheet
+        = BuildClosingSheet(closing, list, settings.Edit_Name_Zavd, app::IdentificationInUse(settings));
     result.saved = WriteClosingSheet(sheet, result.path, &result.error);
     return result;
 }

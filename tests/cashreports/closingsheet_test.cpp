@@ -340,6 +340,37 @@ TEST_F(ClosingSheetTest, SavedInTheClosingsFolderAndReplacedWhole)
         << S(folder.entryList(QDir::Files | QDir::Hidden).join(", "));
 }
 
+// The staff table follows staff identification (the switch and a staff
+// list), as the engine's closing report does; a list alone is not enough.
+TEST_F(ClosingSheetTest, StaffTableOnlyWithStaffIdentification)
+{
+    const struct {
+        const char* name;
+        uint8_t identification;
+        bool staffListed;
+        bool table;
+    } cases[] = {
+        {"identification on", 1, true, true},
+        {"switch off, list kept", 0, true, false},
+        {"switch on, no list", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        records::Settings settings;
+        settings.Panel_IspDanAdm = c.identification;
+        if (c.staffListed) {
+            records::AListAdm adm;
+            adm.Naim = QStringLiteral("Olga");
+            settings.StaffList.append(adm);
+        }
+        const QString documents = dir.filePath(QString::fromLatin1(c.name));
+        const ClosingSheetResult r = SaveClosingSheet(Closing(), Orders(), settings, false, documents);
+        ASSERT_TRUE(r.saved) << c.name << ": " << S(r.error);
+        const QJsonObject cells = ReadBack(r.path)["cells"].toObject();
+        EXPECT_EQ(cells["A18"].toObject()["value"].toString() == QStringLiteral("Заказы по работникам"), c.table)
+            << c.name;
+    }
+}
+
 TEST_F(ClosingSheetTest, AFullDiskOrAnUnwritableFolderLeavesNoHalfFile)
 {
     test::SmallDisk disk;
