@@ -40,15 +40,18 @@ class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : out_(out) {}
 
+    // Writes 8 bytes at the output position: the buffer needs 8 bytes of
+    // room past the stream. Bytes past the whole units are written again by
+    // the next call.
     void put(uint32_t value, int n)
     {
         acc_ = (acc_ << n) | value;
         bits_ += n;
-        while (bits_ >= 16) {
-            bits_ -= 16;
-            out_[pos_++] = uint8_t(acc_ >> (bits_ + 8));
-            out_[pos_++] = uint8_t(acc_ >> bits_);
-        }
+        const uint64_t top = __builtin_bswap64(acc_ << (64 - bits_));
+        std::memcpy(out_ + pos_, &top, 8);
+        const int units = bits_ >> 4;
+        pos_ += size_t(units) * 2;
+        bits_ -= units * 16;
     }
 
     // Bytes the stream has emitted so far by the codec's own count: every
@@ -488,6 +491,25 @@ bool Encoder::encode(BitWriter& bw)
     constexpr uint32_t kAhead = 12;
     const size_t limit = size_t(size_) - 16;
     const uint32_t none = minMatch_ - 1;
+    // The chains of the positions from the current one on, each worked out
+    // once: a token needs at most its own positions (one literal and the
+    // largest length) and two more, or the look-ahead.
+    constexpr uint32_t kRing = 64;
+    static_assert(kRing >= 1 + 18 + 2 && kRing >= kAhead);
+    uint16_t ring[kRing];
+    uint32_t hashed = 0; // positions below this are in the ring
+    auto hashTo = [&](uint32_t end) {
+        end = std::min(end, size_);
+        const uint32_t fast = size_ - 2; // the three bytes are all inside
+        for (; hashed < end && hashed < fast; ++hashed) {
+            const uint8_t* b = data_ + hashed;
+            const uint32_t x = (uint32_t(b[0]) << 8) ^ (uint32_t(b[1]) << 4) ^ b[2];
+            ring[hashed % kRing] = uint16_t(((x * 40543u) >> 4) & 4095u);
+        }
+        for (; hashed < end; ++hashed)
+            ring[hashed % kRing] = uint16_t(hashAt(hashed));
+    };
+    auto hashOf = [&](uint32_t q) -> uint32_t { return ring[q % kRing]; };
     uint32_t p = 0;
     // The search at p is known to find nothing: it already ran as the second
     // search of the previous token, which then wrote a lone literal. Since
@@ -495,20 +517,18 @@ bool Encoder::encode(BitWriter& bw)
     // one byte back and too near for a match; overwriting, it replaced an
     // entry that had given nothing. The prune it would do is done already.
     bool knownEmpty = false;
-    uint32_t h = hashAt(0);
+    hashTo(2);
     while (p < size_) {
         if (bw.emitted() >= limit)
             return false;
         const uint32_t start = p;
-        const uint32_t h0 = h;
         // The chains of the next few positions, which the token will most
         // likely insert: their counts are fetched while the searches run.
-        uint32_t hs[32];
-        const uint32_t ahead = std::min<uint32_t>(kAhead, size_ - start);
-        for (uint32_t i = 2; i < ahead; ++i) {
-            hs[i] = hashAt(start + i);
-            chains_.prefetch(hs[i]);
-        }
+        const uint32_t before = std::max(hashed, start + 2);
+        hashTo(start + kAhead);
+        for (uint32_t q = before; q < hashed; ++q)
+            chains_.prefetch(hashOf(q));
+        const uint32_t h0 = hashOf(start);
         uint32_t len1 = none;
         uint32_t dist1 = 0;
         if (!knownEmpty)
@@ -517,10 +537,9 @@ bool Encoder::encode(BitWriter& bw)
 
         uint32_t dist2 = 0;
         uint32_t len2 = 0;
-        uint32_t h1 = 0;
         const bool second = start + 1 < size_;
         if (second) {
-            h1 = hashAt(start + 1);
+            const uint32_t h1 = hashOf(start + 1);
             if (len1 >= maxLen_) {
                 // Nothing can beat it, but the search still prunes its chain.
                 chains_.prune(h1, lowest(start + 1));
@@ -545,23 +564,17 @@ bool Encoder::encode(BitWriter& bw)
             knownEmpty = second;
         }
 
-        const uint32_t n = next - start;
-        hs[0] = h0;
-        if (n > 1) {
-            hs[1] = h1;
-            for (uint32_t i = ahead; i < n; ++i) {
-                hs[i] = hashAt(start + i);
-                chains_.prefetch(hs[i]);
-            }
-        }
+        const uint32_t from = hashed;
+        hashTo(next + 2);
+        for (uint32_t q = from; q < std::min(hashed, next); ++q)
+            chains_.prefetch(hashOf(q));
         if (next < size_) {
-            h = next == start + 1 ? h1 : hashAt(next);
-            chains_.prefetchWalk(h);
+            chains_.prefetchWalk(hashOf(next));
             if (next + 1 < size_)
-                chains_.prefetchWalk(hashAt(next + 1));
+                chains_.prefetchWalk(hashOf(next + 1));
         }
-        for (uint32_t i = 0; i < n; ++i)
-            chains_.insert(hs[i], start + i);
+        for (uint32_t q = start; q < next; ++q)
+            chains_.insert(hashOf(q), q);
         p = next;
     }
     return true;
@@ -697,7 +710,7 @@ int Compress(const uint8_t* data, uint32_t size, std::vector<uint8_t>& out, uint
     const uint32_t m = uint32_t(MinMatch(lp.window, l));
     // The token loop stops before the stream reaches size - 16 bytes; the
     // last token pair and the end add at most a few bytes more.
-    out.resize(size_t(size) + 16);
+    out.resize(size_t(size) + 32);
     BitWriter bw(out.data());
     PutHeader(bw, size, lp.window, l);
     Encoder enc(data, size, lp.window, lp.chainLimit, m);
@@ -711,7 +724,7 @@ int Compress(const uint8_t* data, uint32_t size, std::vector<uint8_t>& out, uint
 
 std::vector<uint8_t> LiteralStream(const uint8_t* data, uint32_t size)
 {
-    std::vector<uint8_t> out(size_t(size) * 9 / 8 + 16);
+    std::vector<uint8_t> out(size_t(size) * 9 / 8 + 32);
     BitWriter bw(out.data());
     PutHeader(bw, size, 14, 4);
     for (uint32_t i = 0; i < size; ++i)
