@@ -13,6 +13,9 @@ int CmdCheck(const QStringList& args);  // check DIR
 int CmdTexts(const QStringList& args);  // texts check FILE.lng
 // receipt DATA_DIR NUMBER --pdf OUT (needs a QGuiApplication)
 int CmdReceipt(const QStringList& args);
+// report DATA_DIR NAME --from D --to D [--group G] --pdf OUT, report --list
+// (needs a QGuiApplication)
+int CmdReport(const QStringList& args);
 
 // Prints to standard error and returns 2.
 int UsageError(const QString& message);

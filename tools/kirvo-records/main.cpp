@@ -19,7 +19,10 @@ int UsageError(const QString& message)
                            "       kirvo-records pack --kind settings|games|history|log JSON OUT\n"
                            "       kirvo-records check DIR\n"
                            "       kirvo-records texts check FILE.lng\n"
-                           "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n";
+                           "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n"
+                           "       kirvo-records report DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM]\n"
+                           "                     [--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT\n"
+                           "       kirvo-records report --list\n";
     return 2;
 }
 
@@ -29,7 +32,7 @@ int main(int argc, char** argv)
 {
     // Laying out the receipt needs fonts, which come with a GUI
     // application; without a display it draws offscreen.
-    const bool gui = argc > 1 && std::strcmp(argv[1], "receipt") == 0;
+    const bool gui = argc > 1 && (std::strcmp(argv[1], "receipt") == 0 || std::strcmp(argv[1], "report") == 0);
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -52,5 +55,7 @@ int main(int argc, char** argv)
         return CmdTexts(args);
     if (cmd == QLatin1String("receipt"))
         return CmdReceipt(args);
+    if (cmd == QLatin1String("report"))
+        return CmdReport(args);
     return UsageError(QStringLiteral("unknown command: %1").arg(cmd));
 }

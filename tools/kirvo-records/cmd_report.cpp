@@ -1,0 +1,200 @@
+// report DATA_DIR NAME --from D --to D [--group G] --pdf OUT: a report of
+// the cash desk's two link bars over a copy of a station's data folder, as
+// PDF, without the window (the owner's office PC, a nightly job).
+// report --list names them. Nothing in the data folder is written.
+#include "commands.h"
+
+#include "cashdesk/reportdata.h"
+#include "i18n/texts.h"
+#include "money/amounts.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
+#include "records/history.h"
+#include "records/lzss.h"
+#include "records/settings.h"
+#include "report/render/reportlayout.h"
+#include "report/render/reportprint.h"
+#include "report/render/reportrender.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace kirvo::tool {
+
+namespace {
+
+int Failed(const QString& message)
+{
+    QTextStream(stderr) << "kirvo-records: " << message << "\n";
+    return 1;
+}
+
+QByteArray ReadRecordFile(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return {};
+    }
+    QByteArray image;
+    if (!lzss::DecodeFile(f.readAll(), image)) {
+        *error = QStringLiteral("%1: damaged compressed stream").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return image;
+}
+
+// "2026-03-05" or "2026-03-05T14:30"; `dayOnly` tells which.
+std::optional<QDateTime> ParseWhen(const QString& text, bool* dayOnly)
+{
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid()) {
+        *dayOnly = true;
+        return QDateTime(d, QTime(0, 0));
+    }
+    const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm"));
+    if (t.isValid()) {
+        *dayOnly = false;
+        return t;
+    }
+    return std::nullopt;
+}
+
+const cashdesk::CashReportInfo* FindReport(const QString& name)
+{
+    for (const cashdesk::CashReportInfo& r : cashdesk::CashReportList())
+        if (name.compare(QLatin1String(r.key), Qt::CaseInsensitive) == 0
+            || name.compare(GetTextN(r.caption), Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+int CmdReport(const QStringList& args)
+{
+    SetCurrentTextTable(BuiltInTable(0));
+    if (args == QStringList{QStringLiteral("--list")}) {
+        QTextStream out(stdout);
+        for (const cashdesk::CashReportInfo& r : cashdesk::CashReportList())
+            out << r.key << "\t" << GetTextN(r.caption) << "\n";
+        return 0;
+    }
+    const QString usage = QStringLiteral(
+        "report: expected DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM] "
+        "[--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT, or report --list");
+    if (args.size() < 2)
+        return UsageError(usage);
+    QString from, to, out, group = QStringLiteral("days");
+    for (int i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return UsageError(usage);
+        const QString& opt = args[i];
+        if (opt == QLatin1String("--from"))
+            from = args[i + 1];
+        else if (opt == QLatin1String("--to"))
+            to = args[i + 1];
+        else if (opt == QLatin1String("--pdf"))
+            out = args[i + 1];
+        else if (opt == QLatin1String("--group"))
+            group = args[i + 1];
+        else
+            return UsageError(usage);
+    }
+    const cashdesk::CashReportInfo* info = FindReport(args[1]);
+    if (!info)
+        return UsageError(QStringLiteral("report: no report named %1 (report --list names them)").arg(args[1]));
+    const QStringList groups = {QStringLiteral("days"),     QStringLiteral("weeks"), QStringLiteral("months"),
+                                QStringLiteral("cashdays"), QStringLiteral("hours"), QStringLiteral("weekdays")};
+    const int grouping = int(groups.indexOf(group)) + 1;
+    if (grouping == 0)
+        return UsageError(usage);
+    bool fromDay = false, toDay = false;
+    const std::optional<QDateTime> start = ParseWhen(from, &fromDay);
+    std::optional<QDateTime> end = ParseWhen(to, &toDay);
+    if (out.isEmpty() || ((!start || !end) && info->kind != cashdesk::CashReportKind::Hourly))
+        return UsageError(usage);
+    // A "to" day alone takes the whole day.
+    if (end && toDay)
+        end = end->addDays(1);
+    const QString dataDir = QDir(args[0]).absolutePath();
+    if (!QFileInfo(dataDir).isDir())
+        return Failed(QStringLiteral("%1: no such folder").arg(QDir::toNativeSeparators(dataDir)));
+
+    // The settings as the station reads them (the establishment, the
+    // currency, the report font); without the file the defaults.
+    records::Settings settings;
+    records::SettingsEnv env;
+    env.dataFolder = dataDir;
+    QString why;
+    const QString settingsPath = QDir(dataDir).filePath(QStringLiteral("Posl.k17"));
+    if (QFileInfo::exists(settingsPath)) {
+        const QByteArray image = ReadRecordFile(settingsPath, &why);
+        if (image.isEmpty()
+            || records::LoadSettingsFromImage(image, settings, env).state != records::SettingsFileState::Read)
+            QTextStream(stderr) << "kirvo-records: Posl.k17 does not read whole; the defaults are used where it "
+                                   "fails\n";
+    }
+    money::MoneyOptions mo = money::CurrentMoneyOptions();
+    mo.RoundingMode = settings.RadioBox_Okrug;
+    mo.CheckBox_Dob_DE = settings.CheckBox_Dob_DE != 0;
+    mo.Edit_Dob_DES = settings.Edit_Dob_DES;
+    mo.Check_Kol_SchetB = settings.Check_Kol_SchetB != 0;
+    mo.SpinEdit_Kol_Schet = settings.SpinEdit_Kol_Schet;
+    money::SetMoneyOptions(mo);
+    SetCurrentTextTable(BuiltInTable(HasBuiltInTable(settings.LanguageIndex) ? settings.LanguageIndex : 0));
+    // The orders are read from the folder's history, whatever mode the
+    // station ran in; the period is the one given.
+    settings.DbMode = 0;
+    settings.CheckBox_DiapVrem = 1;
+
+    const QString historyPath = QDir(dataDir).filePath(QStringLiteral("Istr.k17"));
+    const QByteArray historyImage = ReadRecordFile(historyPath, &why);
+    if (historyImage.isEmpty())
+        return Failed(why);
+    records::History history;
+    int32_t counter = 0;
+    if (!records::ReadHistoryImage(historyImage, history, counter))
+        return Failed(QStringLiteral("%1: not a readable order history").arg(QDir::toNativeSeparators(historyPath)));
+
+    report::InstallReportFontFamilies();
+    cashdesk::ReportState state;
+    state.period = cashdesk::InitialReportPeriod(ServerNow());
+    cashdesk::ReportRunEnv run;
+    run.period.now = [] { return ServerNow(); };
+    // The period dialog answered with the period given.
+    run.period.runDialog = [&](cashdesk::PeriodDialog& d) {
+        d.fromDate = start->toString(QStringLiteral("dd.MM.yyyy"));
+        d.fromTime = start->toString(QStringLiteral("HH:mm"));
+        d.toDate = end->toString(QStringLiteral("dd.MM.yyyy"));
+        d.toTime = end->toString(QStringLiteral("HH:mm"));
+        if (d.groupingsVisible())
+            d.selectGrouping(grouping);
+        return true;
+    };
+    run.dataFolder = dataDir;
+    run.photoFolder = records::PhotoLogFolderFor(dataDir, settings.Edit_FotoLogMesto);
+    run.localNow = [] { return ToDayNumber(QDateTime::currentDateTime()); };
+    bool written = false;
+    run.output = [&](report::Report& r) {
+        report::PreparedReport prepared;
+        if (!report::PrepareReport(r, &prepared, &why)) {
+            why = QStringLiteral("the report could not be laid out: ") + why;
+            return;
+        }
+        written = report::ExportPdf(prepared, out, &why);
+    };
+    if (!cashdesk::RunCashReport(info->kind, state, settings, history, run)) {
+        QTextStream(stderr) << "kirvo-records: nothing in the period for " << GetTextN(info->caption)
+                            << "; no file written\n";
+        return 1;
+    }
+    if (!written)
+        return Failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out), why));
+    return 0;
+}
+
+} // namespace kirvo::tool
