@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -428,6 +430,58 @@ std::vector<Sample> Samples()
     return s;
 }
 
+// Inputs of the table that pins the encoder's streams: each kind that has
+// mattered to the match finder, and one near the size of a busy history.
+std::vector<Sample> PinnedInputs()
+{
+    std::mt19937 rng(20261213);
+    std::vector<Sample> s;
+    s.push_back({"history-2000-orders", RecordLikeImage(16, 2000)});
+    s.push_back({"noise-64k", RandomBytes(rng, 65536, 256)});
+    s.push_back({"alphabet-3-100k", RandomBytes(rng, 100000, 3)});
+    s.push_back({"patchwork-far-200k", Patchwork(rng, 200000, 17000)});
+    s.push_back({"zeros-100k", Bytes(100000, 0)});
+    {
+        std::string t;
+        for (int i = 0; i < 6000; ++i)
+            t += "receipt " + std::to_string(i * 37 % 1009) + "; sum=" + std::to_string(150 + i % 13 * 50) + ".00\n";
+        s.push_back({"text-lines-120k", B(t)});
+    }
+    for (uint32_t n : {32u, 33u, 47u, 48u, 63u, 100u})
+        s.push_back({"short-" + std::to_string(n), RandomBytes(rng, n, 2)});
+    {
+        // Copies at the largest distances of the windows and one past them.
+        Bytes b = RandomBytes(rng, 40000, 12);
+        for (uint32_t d : {1026u, 1027u, 8194u, 8195u, 16386u, 16387u}) {
+            const uint32_t at = 16500 + d % 7 * 3000;
+            std::copy(b.begin() + at - d, b.begin() + at - d + 40, b.begin() + at);
+        }
+        s.push_back({"window-edges", b});
+    }
+    {
+        // Zero runs between records: full chains that turn round, then are
+        // pruned and grow again.
+        Bytes b;
+        std::mt19937 r2(7);
+        while (b.size() < 150000) {
+            b.insert(b.end(), 50 + r2() % 700, 0);
+            for (int i = 0, n = 5 + int(r2() % 60); i < n; ++i)
+                b.push_back(uint8_t(r2() % 40));
+        }
+        s.push_back({"zero-runs-150k", b});
+    }
+    return s;
+}
+
+// SHA-256 (first 16 bytes, hex) of a stream.
+std::string Digest(const Bytes& b)
+{
+    return QCryptographicHash::hash(QByteArrayView(b.data(), qsizetype(b.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .left(32)
+        .toStdString();
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(LzssWorkedExamples, AbcSixteenTimesAtLevel4)
@@ -542,6 +596,80 @@ TEST(LzssCompress, SameBytesAsThePlainEncoderOnRandomInputs)
         }
     }
     EXPECT_GT(streams, 1000);
+}
+
+TEST(LzssCompress, StreamsStayThoseOfTheEarlierEncoder)
+{
+    // Result, length and digest of every stream as the encoder made them
+    // before its match finder was reworked, and the plain encoder's bytes:
+    // files written by any version read the same, and a change in the
+    // choice among equally long matches shows here.
+    struct Pinned {
+        const char* name;
+        uint32_t level;
+        int result;
+        size_t size;
+        const char* digest;
+    };
+    const Pinned pinned[] = {
+        {"history-2000-orders", 0, 0, 235834, "52c50ca3b6df59790f4dc1b94b0ada3c"},
+        {"history-2000-orders", 1, 0, 154768, "1883d304619d2a4cd7a3941e0772e44a"},
+        {"history-2000-orders", 4, 0, 128312, "18771da6ca6938a499a46aac8a946ef3"},
+        {"noise-64k", 0, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"noise-64k", 1, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"noise-64k", 4, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"alphabet-3-100k", 0, 0, 45128, "918d85bcc6ca20c909344807879b12bc"},
+        {"alphabet-3-100k", 1, 0, 44366, "ede28ca46b3e4e0c3bc549d5d546dc7d"},
+        {"alphabet-3-100k", 4, 0, 32994, "a0a2da1a8d487c3ec80836dbae711d4e"},
+        {"patchwork-far-200k", 0, 0, 113580, "c8ba51174595f34a62a0dd5bac99ec78"},
+        {"patchwork-far-200k", 1, 0, 56354, "469ba446773b86beaa85779ac68c08bd"},
+        {"patchwork-far-200k", 4, 0, 34924, "e4d968bd60a0947e35e38967963a5a78"},
+        {"zeros-100k", 0, 0, 60016, "9bcab746ea65666d4fbebe98e3afc9f8"},
+        {"zeros-100k", 1, 0, 30700, "b9e83df551776957fa3b4605da66f6c9"},
+        {"zeros-100k", 4, 0, 13216, "6dc3d1854a8feb208d7091956084080c"},
+        {"text-lines-120k", 0, 0, 32646, "1e4191b92eb174c24ab3ef28e24c2daf"},
+        {"text-lines-120k", 1, 0, 30552, "1e7494fe63051ac9e03c9eb63c185923"},
+        {"text-lines-120k", 4, 0, 28734, "31de9f334de37574e9c07e3086b4e201"},
+        {"short-32", 0, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-32", 1, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-32", 4, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-33", 0, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-33", 1, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-33", 4, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-47", 0, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-47", 1, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-47", 4, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-48", 0, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-48", 1, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-48", 4, 1, 0, "e3b0c44298fc1c149afbf4c8996fb924"},
+        {"short-63", 0, 0, 48, "48fd0cb3e95c18363573cff4d73888b4"},
+        {"short-63", 1, 0, 50, "2024dd05e2adb51285e5ce8c65ecb609"},
+        {"short-63", 4, 0, 52, "fc8522027994b7f97f41f065ff74e703"},
+        {"short-100", 0, 0, 60, "a89c1ff5b3b27fa51236cd02b7314f34"},
+        {"short-100", 1, 0, 64, "fd399375e1fe00824a3010e8d4516930"},
+        {"short-100", 4, 0, 66, "21123600d229449ee5740834092e637d"},
+        {"window-edges", 0, 0, 30384, "e1cc1b960a99213e45e7d5e7db5ee818"},
+        {"window-edges", 1, 0, 26862, "4eeea5b300f68a268bd3a921c0997c88"},
+        {"window-edges", 4, 0, 26748, "fb344ef1c7c3ad5e98cb6d94cc777ba0"},
+        {"zero-runs-150k", 0, 0, 96042, "3e7e4e3ed846abad2b9a4703d61426d3"},
+        {"zero-runs-150k", 1, 0, 54866, "91dc6572c36064792ecaca25bd807cfb"},
+        {"zero-runs-150k", 4, 0, 31180, "f30c0087f651c9dd6e74af71d34fb04f"},
+    };
+    const std::vector<Sample> inputs = PinnedInputs();
+    size_t checked = 0;
+    for (const Pinned& pin : pinned) {
+        const auto it = std::find_if(inputs.begin(), inputs.end(), [&](const Sample& s) { return s.name == pin.name; });
+        ASSERT_NE(it, inputs.end()) << pin.name;
+        Bytes fast, plain;
+        const int rf = Compress(it->data, fast, pin.level);
+        EXPECT_EQ(rf, pin.result) << pin.name << " level " << pin.level;
+        EXPECT_EQ(fast.size(), pin.size) << pin.name << " level " << pin.level;
+        EXPECT_EQ(Digest(fast), pin.digest) << pin.name << " level " << pin.level;
+        ASSERT_EQ(ref::Compress(it->data, plain, pin.level), rf) << pin.name << " level " << pin.level;
+        EXPECT_TRUE(fast == plain) << pin.name << " level " << pin.level;
+        ++checked;
+    }
+    EXPECT_EQ(checked, inputs.size() * 3);
 }
 
 TEST(LzssCompress, BothFormsOfTheCandidateTestGiveTheSameBytes)
