@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,10 +182,19 @@ void StationCamera::AttachSettingsPage()
     if (auto* options = qobject_cast<QPushButton*>(Control("Button_ProizZVn")))
         connect(options, &QPushButton::clicked, this, &StationCamera::OpenRecorderOptions);
     // The preview below the photo log's controls, while the action log is on.
-    if (QWidget* combo = Control("ComboBox_FotoLogKamera"))
+    if (QWidget* combo = Control("ComboBox_FotoLogKamera")) {
         preview_ = LabelBeside(combo, "Image_FotoLogKamera", QSize(160, 120), false);
+        preview_->installEventFilter(this);
+    }
     if (auto* log = qobject_cast<QCheckBox*>(Control("CheckBox_VestiLog")))
         connect(log, &QCheckBox::toggled, this, &StationCamera::UpdatePreview);
+}
+
+bool StationCamera::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == preview_ && event->type() == QEvent::Show && !frames_->isActive())
+        frames_->start();
+    return QObject::eventFilter(watched, event);
 }
 
 void StationCamera::UpdatePreview()
@@ -204,8 +214,9 @@ void StationCamera::ShowFrames()
 {
     ShowFrame(preview_, photoLog_ ? photoLog_->camera() : nullptr);
     ShowFrame(cardView_, cardSource_);
-    // The timer runs while a view may show frames.
-    if (!cardSource_ && !(preview_ && preview_->isVisibleTo(preview_->parentWidget())))
+    // The timer runs only while a view is on screen; the preview starts it
+    // again when it is shown.
+    if (!cardSource_ && !(preview_ && preview_->isVisible()))
         frames_->stop();
 }
 

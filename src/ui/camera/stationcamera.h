@@ -93,6 +93,9 @@ signals:
     // A card holder snapshot was stored (the path) or failed (empty path).
     void cardSnapshotTaken(const QString& path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AttachSettingsPage();
     void AttachCardTab();
