@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <QCryptographicHash>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -229,6 +230,17 @@ const uint8_t* U(const QByteArray& b)
     return reinterpret_cast<const uint8_t*>(b.constData());
 }
 
+// The streams the encoder has always made of these images (first 16 bytes of
+// their SHA-256): a faster encoder must still write the same files.
+const char* StreamDigest(const QByteArray& img)
+{
+    if (&img == &History())
+        return "544ef451dfa72c2ef16227a0b7817fa8";
+    if (&img == &Settings())
+        return "13180b363e715c2821d4c2f5a6de5733";
+    return nullptr;
+}
+
 void LzssCompress(benchmark::State& state, const QByteArray& img)
 {
     std::vector<uint8_t> out;
@@ -237,6 +249,13 @@ void LzssCompress(benchmark::State& state, const QByteArray& img)
             state.SkipWithError("no stream");
         benchmark::DoNotOptimize(out.data());
     }
+    const char* want = StreamDigest(img);
+    const QByteArray got = QCryptographicHash::hash(QByteArrayView(out.data(), qsizetype(out.size())),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(32);
+    if (want && got != want)
+        state.SkipWithError("the stream differs from the one the encoder has always made");
     state.SetBytesProcessed(int64_t(state.iterations()) * img.size());
     state.counters["ratio"] = double(out.size()) / double(img.size());
 }
