@@ -2,6 +2,7 @@
 
 #include "app/digits.h"
 #include "app/settingsapply.h"
+#include "app/settingswriter.h"
 #include "db/dblog.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
@@ -181,6 +182,13 @@ StationRuntime::StationRuntime(Station& station)
 
 StationRuntime::~StationRuntime()
 {
+    // The last copy reaches the disk; the window that would show a failure
+    // may be gone by now, so it is only noted.
+    backgroundSaveFailed = nullptr;
+    try {
+        FinishBackgroundSaves();
+    } catch (...) {
+    }
     if (money::CurrentMoneyOptions().widthSetting == &st_.Settings.SpinEdit_Kol_Schet)
         money::CurrentMoneyOptions().widthSetting = nullptr;
     if (st_.Db == db_.get())
@@ -433,6 +441,7 @@ void StationRuntime::RebuildCashTotals()
 bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
 {
     try {
+        FinishBackgroundSaves();
         QString why;
         const bool ok = records::SaveSettings(st_.Settings, SettingsEnv(), logIt, probeDb, &why);
         const QString settingsPath = QDir::toNativeSeparators(records::SettingsFilePath(SettingsEnv())) + QStringLiteral(": ");
@@ -446,6 +455,44 @@ bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
             *error = QStringLiteral("unexpected failure");
         return false;
     }
+}
+
+bool StationRuntime::SaveInBackground(QString* error)
+{
+    try {
+        // The catalogue first, as a direct save writes it; a catalogue that
+        // cannot be written does not keep the settings from being written.
+        const records::SettingsEnv env = SettingsEnv();
+        QString catalogueError;
+        const bool catalogueOk = !env.saveGameCatalogue || env.saveGameCatalogue(&catalogueError);
+        BackgroundWriter().Save(st_.DataFolder, st_.Settings);
+        if (!catalogueOk && error)
+            *error = catalogueError;
+        return catalogueOk;
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("unexpected failure");
+        return false;
+    }
+}
+
+SettingsWriter& StationRuntime::BackgroundWriter()
+{
+    if (!writer_) {
+        writer_ = std::make_unique<SettingsWriter>();
+        writer_->failed = [this](const QString& path, const QString& reason) {
+            NoteWriteFailure(st_.Notices, QStringLiteral("Posl.k17"), reason);
+            if (backgroundSaveFailed)
+                backgroundSaveFailed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason));
+        };
+    }
+    return *writer_;
+}
+
+void StationRuntime::FinishBackgroundSaves()
+{
+    if (writer_)
+        writer_->Finish();
 }
 
 bool StationRuntime::ShutDown(const std::function<void()>& closeRunningGame, QString* error)

@@ -19,6 +19,8 @@ class CaptionWriter;
 
 namespace kirvo::app {
 
+class SettingsWriter;
+
 inline constexpr char kProgramTitle[] = "Kirvo 2.17";
 // The manual, a document the desktop opens with its associated program.
 inline constexpr char kHelpFileName[] = "Kirvo_help17.html";
@@ -135,7 +137,21 @@ public:
     // SaveSettings with the game catalogue written first. False with the
     // reason when the settings file could not be written; the values stay in
     // memory.
+    // Waits first for the background writer, so that an older copy written
+    // there never replaces what this save writes.
     bool Save(bool logIt, bool probeDb, QString* error = nullptr);
+
+    // A save that does not make the window wait: the game catalogue is
+    // written at once (false with its reason when it could not be), the
+    // settings file by the background writer. A failed settings write is
+    // queued as a notice and handed to `backgroundSaveFailed`, later, on
+    // this thread, with the text Save gives.
+    bool SaveInBackground(QString* error = nullptr);
+    std::function<void(const QString& error)> backgroundSaveFailed;
+    // Waits until the background writer has written the last copy.
+    void FinishBackgroundSaves();
+    // The background writer (made on first use).
+    SettingsWriter& BackgroundWriter();
 
     // Shut-down steps that need no window: action log entry 2, the running
     // game ended (`closeRunningGame`, may be empty), the settings saved (no
@@ -173,6 +189,7 @@ private:
     Station& st_;
     db::DbSettings dbSettings_;
     std::unique_ptr<db::DbLink> db_;
+    std::unique_ptr<SettingsWriter> writer_;
 };
 
 } // namespace kirvo::app

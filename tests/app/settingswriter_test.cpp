@@ -4,6 +4,7 @@
 // overwritten by an older background write.
 #include "app/settingswriter.h"
 #include "app/startup.h"
+#include "records/actionlog.h"
 #include "records/settings.h"
 #include "fulldisk.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kirvo;
@@ -49,12 +51,12 @@ records::Settings ReadBack(const QString& folder)
 }
 
 // The stored parts of the card holder register, for comparing.
-QStringList Stored(const QList<records::AListKlSkid>& list)
+std::string Stored(const QList<records::AListKlSkid>& list)
 {
     QStringList out;
     for (const records::AListKlSkid& k : list)
         out << QStringLiteral("%1|%2|%3|%4|%5").arg(k.DatS).arg(k.FIO, k.Kod).arg(k.Avans).arg(k.Summa);
-    return out;
+    return out.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -74,7 +76,7 @@ TEST(SettingsWriter, ManyQuickSavesEndWithTheLastStateOnDisk)
     EXPECT_LE(writer.attempts(), 40) << "a waiting copy is replaced, not written after the newer one";
     EXPECT_EQ(writer.written(), writer.attempts());
     const records::Settings t = ReadBack(dir.path());
-    EXPECT_EQ(t.Edit_IPServer, QStringLiteral("10.0.0.39"));
+    EXPECT_EQ(t.Edit_IPServer.toStdString(), "10.0.0.39");
     EXPECT_EQ(Stored(t.CardHolderList), Stored(s.CardHolderList));
     EXPECT_EQ(QFile::permissions(QDir(dir.path()).filePath(QStringLiteral("Posl.k17")))
                   & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -89,7 +91,7 @@ TEST(SettingsWriter, TheFileHoldsTheRecordAsItWasWhenSaveWasAsked)
     SettingsWriter writer;
     writer.SetWriteDelayForTesting(200);
     writer.Save(dir.path(), s);
-    const QStringList saved = Stored(s.CardHolderList);
+    const std::string saved = Stored(s.CardHolderList);
     // Changed while the copy waits for its write: the copy does not change.
     s.CardHolderList[3].Avans = 12345;
     s.CardHolderList.removeLast();
@@ -97,7 +99,7 @@ TEST(SettingsWriter, TheFileHoldsTheRecordAsItWasWhenSaveWasAsked)
     writer.Finish();
     const records::Settings t = ReadBack(dir.path());
     EXPECT_EQ(Stored(t.CardHolderList), saved);
-    EXPECT_NE(t.Edit_IPServer, QStringLiteral("changed later"));
+    EXPECT_NE(t.Edit_IPServer.toStdString(), "changed later");
 }
 
 TEST(SettingsWriter, FinishWaitsForTheWriteUnderWay)
@@ -146,8 +148,8 @@ TEST(SettingsWriter, AFullDiskIsReportedAndTheOldFileStaysWhole)
     while (reasons.isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(reasons.size(), 1);
-    EXPECT_EQ(reasons[0], QStringLiteral("No space left on device"));
-    EXPECT_EQ(failedPath, disk.filePath(QStringLiteral("Posl.k17")));
+    EXPECT_EQ(reasons[0].toStdString(), "No space left on device");
+    EXPECT_EQ(failedPath.toStdString(), disk.filePath(QStringLiteral("Posl.k17")).toStdString());
     writer.Finish();
     EXPECT_EQ(reasons.size(), 1) << "a failure is reported once";
     EXPECT_EQ(writer.written(), 0);
@@ -180,4 +182,64 @@ TEST(SettingsWriter, TheRecordIsCutAsADirectSaveCutsIt)
     const QList<records::AListKlSkid> copy = s.CardHolderList;
     PrepareSettingsForSave(s);
     EXPECT_TRUE(copy.constData() == s.CardHolderList.constData());
+}
+
+// A direct save (applying the settings, the end of the program) waits for
+// a background write still under way: the older copy cannot land after the
+// newer state and replace it.
+TEST(SettingsWriter, ADirectSaveIsNotOverwrittenByAnOlderBackgroundWrite)
+{
+    QTemporaryDir dir;
+    Station st;
+    StationRuntime rt(st);
+    rt.SetUpFolders(dir.path());
+    st.Settings.CardHolderList = WithHolders(200).CardHolderList;
+    rt.BackgroundWriter().SetWriteDelayForTesting(300);
+
+    QString error;
+    ASSERT_TRUE(rt.SaveInBackground(&error)) << error.toStdString();
+    st.Settings.CardHolderList[7].Avans = 777;
+    st.Settings.Edit_IPServer = QStringLiteral("applied");
+    ASSERT_TRUE(rt.Save(false, false, &error)) << error.toStdString();
+    // Whatever the writer had left to do was done before the direct save.
+    QThread::msleep(500);
+    rt.FinishBackgroundSaves();
+    records::Settings t = ReadBack(dir.path());
+    EXPECT_EQ(t.Edit_IPServer.toStdString(), "applied");
+    EXPECT_EQ(Stored(t.CardHolderList), Stored(st.Settings.CardHolderList));
+
+    // The same at the end of the program.
+    ASSERT_TRUE(rt.SaveInBackground(&error));
+    st.Settings.Edit_IPServer = QStringLiteral("at the end");
+    ASSERT_TRUE(rt.ShutDown({}, &error)) << error.toStdString();
+    QThread::msleep(500);
+    EXPECT_EQ(ReadBack(dir.path()).Edit_IPServer.toStdString(), "at the end");
+}
+
+// A failed background write reaches the station's notices and the window's
+// hook, with the text a direct save gives.
+TEST(SettingsWriter, ABackgroundFailureIsToldLikeADirectOne)
+{
+    test::SmallDisk disk;
+    Station st;
+    StationRuntime rt(st);
+    rt.SetUpFolders(disk.path());
+    QString direct;
+    ASSERT_TRUE(rt.Save(false, false, &direct));
+    QStringList shown;
+    rt.backgroundSaveFailed = [&](const QString& e) { shown << e; };
+    disk.Fill();
+    st.Settings.CardHolderList = WithHolders(3000).CardHolderList;
+    ASSERT_FALSE(rt.Save(false, false, &direct));
+    st.Notices.take();
+
+    QString error;
+    EXPECT_TRUE(rt.SaveInBackground(&error)) << "the catalogue is written; the settings file fails later";
+    QDeadlineTimer deadline(10000);
+    while (shown.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].toStdString(), direct.toStdString());
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Posl.k17: No space left on device")));
+    records::SetActionLogConfig({});
 }
