@@ -3,6 +3,7 @@
 // and the main window's reader on the card tab.
 #include "ui/shell/mainwindow.h"
 
+#include "app/settingswriter.h"
 #include "cards/cardstestutil.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
@@ -12,6 +13,7 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
@@ -71,9 +73,12 @@ protected:
         o.interactive = false;
         ASSERT_TRUE(window->Start(o));
     }
-    // The settings file as it is on the disk now.
+    // The settings file as it is on the disk once the background writer
+    // has written the last change.
     records::Settings OnDisk() const
     {
+        if (window)
+            window->runtime().FinishBackgroundSaves();
         records::Settings s;
         records::LoadSettings(s, Env());
         return s;
@@ -129,6 +134,37 @@ TEST_F(CardWindow, ChangedRegisterIsOnTheDiskBeforeShutDown)
     const records::Settings disk = OnDisk();
     ASSERT_EQ(disk.CardHolderList.size(), 2) << "written when the register changed";
     EXPECT_EQ(disk.CardHolderList[1].FIO, QStringLiteral("Борис"));
+}
+
+// The register change returns before the file is written; the file
+// follows, and a write that fails reaches the operator's error box later.
+TEST_F(CardWindow, AChangedRegisterIsWrittenWithoutHoldingTheWindow)
+{
+    stored.WorkMode = app::kModeSettings;
+    Start();
+    window->runtime().BackgroundWriter().SetWriteDelayForTesting(400);
+    QWidget* root = window->SettingsTabs();
+    root->findChild<QLineEdit*>(QStringLiteral("Edit_FIOKientDK"))->setText(QStringLiteral("Борис"));
+    root->findChild<QLineEdit*>(QStringLiteral("Edit_KodKientDK"))->setText(QStringLiteral("2222"));
+    window->cardTab()->AddHolder();
+    records::Settings now;
+    records::LoadSettings(now, Env());
+    EXPECT_EQ(now.CardHolderList.size(), 1) << "the window did not wait for the write";
+    EXPECT_EQ(OnDisk().CardHolderList.size(), 2);
+
+    // A folder where the file should be: no write can replace it.
+    window->runtime().BackgroundWriter().SetWriteDelayForTesting(0);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Posl.k17"))));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Posl.k17")));
+    boxes.clear();
+    root->findChild<QLineEdit*>(QStringLiteral("Edit_FIOKientDK"))->setText(QStringLiteral("Вера"));
+    root->findChild<QLineEdit*>(QStringLiteral("Edit_KodKientDK"))->setText(QStringLiteral("3333"));
+    window->cardTab()->AddHolder();
+    for (int i = 0; i < 250 && boxes.isEmpty(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Posl.k17"))) << boxes[0].toStdString();
+    EXPECT_EQ(window->station().Settings.CardHolderList.size(), 3) << "the values stay in memory";
 }
 
 TEST_F(CardWindow, HiddenFieldTakesTypedKeysOnTheVisitorScreens)

@@ -647,6 +647,9 @@ bool MainWindow::Start(const StartOptions& options)
     env.useReceiptTemplate = runtime_.useReceiptTemplate;
     env.useDayClosingTemplate = runtime_.useDayClosingTemplate;
     settingsPages_->SetDbSettings(&runtime_.DbValues());
+    runtime_.backgroundSaveFailed = [this](const QString& error) {
+        ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
+    };
     settingsPages_->SetSaveSettings([this] {
         QString error;
         StoreListLayouts();
@@ -1439,9 +1442,11 @@ void MainWindow::SaveChangedSettings()
     // shut-down; the file is written whole or not at all.
     if (!started_ || shutDown_)
         return;
+    // The settings file is written in the background (a large card holder
+    // register takes a noticeable time); a failure is shown when it comes.
     QString error;
     StoreListLayouts();
-    if (!runtime_.Save(false, false, &error))
+    if (!runtime_.SaveInBackground(&error))
         ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
 }
 
