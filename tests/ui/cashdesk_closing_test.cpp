@@ -317,6 +317,16 @@ TEST_F(CashDeskClosingTest, ShowOldClosing)
     window->findChild<QToolButton*>(QStringLiteral("Button_PokZD"))->click();
     EXPECT_EQ(previews, 2);
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Нет такой кассовой даты в списке закрытых дней.")});
+
+    // The administrator page's button of the same name, with its own date.
+    auto* settingsShow = window->SettingsTabs()->findChild<QPushButton*>(QStringLiteral("Button_PokZD"));
+    auto* settingsDate = window->SettingsTabs()->findChild<QDateEdit*>(QStringLiteral("DateEdit_PokZD"));
+    ASSERT_NE(settingsShow, nullptr);
+    ASSERT_NE(settingsDate, nullptr);
+    settingsDate->setDate(DateOfDay(Today()));
+    EXPECT_TRUE(settingsShow->isEnabled());
+    settingsShow->click();
+    EXPECT_EQ(previews, 3);
 }
 
 // The closing's history write fails on a full disk: the operator is told

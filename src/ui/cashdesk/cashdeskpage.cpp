@@ -256,8 +256,13 @@ bool CashDeskPage::CloseAtSwitchOff()
 
 bool CashDeskPage::Button_PokZDClick()
 {
+    return ShowOldClosing(datePokZD_->date());
+}
+
+bool CashDeskPage::ShowOldClosing(const QDate& date)
+{
     BindServerClosings();
-    return closing_->ShowOldClosing(DayOfDate(datePokZD_->date())).has_value();
+    return closing_->ShowOldClosing(DayOfDate(date)).has_value();
 }
 
 } // namespace kirvo::ui

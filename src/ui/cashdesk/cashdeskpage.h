@@ -57,6 +57,9 @@ public:
     bool CloseAtSwitchOff();
     // Button_PokZD: the closing of the cash day in DateEdit_PokZD.
     bool Button_PokZDClick();
+    // The closing of the cash day `date` shown again (also for the same
+    // button and date of the settings pages).
+    bool ShowOldClosing(const QDate& date);
 
     // ---- what the station connects ----
     // The game session's background history writer, flushed before the

@@ -1,5 +1,9 @@
 #include "ui/cashdesk/cashdeskwiring.h"
 
+#include <QDateEdit>
+#include <QPointer>
+#include <QPushButton>
+
 #include "ui/cashdesk/cashdeskpage.h"
 #include "ui/gamewindow/gamewindowmode.h"
 #include "ui/payment/paymentdesk.h"
@@ -21,6 +25,16 @@ CashDeskPage* AttachCashDesk(MainWindow& w, app::AccessPrompts* prompts)
 {
     auto* page = new CashDeskPage(w.Page(kPageCashDesk), w.station(), w.dialogs(), prompts, &w);
     MainWindow* win = &w;
+
+    // The administrator page has the same "Показать" of an old closing with
+    // its own date.
+    if (auto* show = w.SettingsTabs()->findChild<QPushButton*>(QStringLiteral("Button_PokZD"))) {
+        QPointer<QDateEdit> date = w.SettingsTabs()->findChild<QDateEdit*>(QStringLiteral("DateEdit_PokZD"));
+        QObject::connect(show, &QPushButton::clicked, page, [page, date] {
+            if (date)
+                page->ShowOldClosing(date->date());
+        });
+    }
 
     // The totals at start come from the history after the last closing.
     w.runtime().rebuildCashTotals = [](records::History& h, int dbMode) { cashdesk::RebuildCashTotals(h, dbMode); };

@@ -68,7 +68,7 @@ const QList<const char*>& ControlsWithoutAction()
 {
     static const QList<const char*> controls
         = {"Button_NastrVideoIgru", "Button_PayCARD",       "Button_NastrDriver",
-           "Button_PokZD",          "Button_TestEmailDK",
+           "Button_TestEmailDK",
            "Button_AddNarSkidDK",   "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
            "Button_AddKlientDK",    "Button_RedKlientDK",  "Button_UdalKlientDK",  "Button_PoiskDK",
            "Button_SpisDK",         "Button_OtchetDK",     "Button_FotoKientDK"};
