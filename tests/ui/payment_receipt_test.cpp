@@ -386,3 +386,27 @@ TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
         }
     }
 }
+
+// The settings buttons of the registrar and the terminal open the drivers'
+// own settings windows; without a driver the operator reads text 1058.
+TEST(PaymentDrivers, DriverSettingsWindows)
+{
+    {
+        DeskFixture f(QStringLiteral("[fiscal]\ndriver=simulator\n[terminal]\ndriver=simulator\n"));
+        f.st.Settings.Check_IspFisReg = 1;
+        f.st.Settings.Check_IspPayCARD = 1;
+        f.desk->CreateDrivers(0);
+        f.desk->ShowRegistrarProperties();
+        f.desk->ShowTerminalProperties();
+        EXPECT_EQ(f.dialogs.shown, QStringList());
+        EXPECT_TRUE(f.Journal("fiscal-journal.txt").contains(QStringLiteral("ShowProperties()")));
+        EXPECT_TRUE(f.Journal("terminal-journal.txt").contains(QStringLiteral("ShowProperties()")));
+    }
+    {
+        DeskFixture f(QStringLiteral("[fiscal]\ndriver=none\n[terminal]\ndriver=none\n"));
+        f.desk->CreateDrivers(0);
+        f.desk->ShowRegistrarProperties();
+        f.desk->ShowTerminalProperties();
+        EXPECT_EQ(f.dialogs.shown, (QStringList{GetTextN(1058), GetTextN(1058)}));
+    }
+}

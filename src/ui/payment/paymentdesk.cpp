@@ -61,6 +61,22 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
     kiosk::ConnectPayment(session_, payment_);
 }
 
+void PaymentDesk::ShowRegistrarProperties()
+{
+    if (drivers_.registrar)
+        drivers_.registrar->ShowProperties();
+    else
+        drivers::ShowDriverProperties(nullptr, DriverMessages());
+}
+
+void PaymentDesk::ShowTerminalProperties()
+{
+    if (drivers_.terminal)
+        drivers_.terminal->ShowProperties(DriverMessages());
+    else
+        drivers::ShowDriverProperties(nullptr, DriverMessages());
+}
+
 drivers::DriverHooks PaymentDesk::DriverMessages()
 {
     drivers::DriverHooks h;

@@ -38,6 +38,10 @@ public:
     void CreateDrivers(quintptr windowHandle);
     void ReleaseDrivers();
     drivers::Drivers& drivers() { return drivers_; }
+    // The drivers' own settings windows (Button_NastrDriver, Button_PayCARD);
+    // text 1058 when there is no driver to show them.
+    void ShowRegistrarProperties();
+    void ShowTerminalProperties();
 
     // The paper receipt of a recorded order. Default: report::PrintReceipt
     // on the receipt printer (the preview with the reason when it fails).

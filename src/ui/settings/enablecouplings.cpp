@@ -8,6 +8,8 @@ const QList<EnableCoupling>& EnableCouplings()
         // "Чек": the receipt number.
         {{"SpinEdit_Kol_Schet"}, {{"Check_Kol_SchetB"}}},
         {{"SpinEdit_NNomCheta"}, {{"CheckBox_NNomChetaB"}}},
+        // The fiscal registrar: the driver choice and its settings window.
+        {{"Radio_VibFisReg0", "Radio_VibFisReg1", "Button_NastrDriver"}, {{"Check_IspFisReg"}}},
 
         // "Игровое окно": boxes with their companion controls.
         {{"Spin_KolDnNewI", "Label_KolDnNew"}, {{"Check_KolDnNew"}}},
@@ -16,6 +18,10 @@ const QList<EnableCoupling>& EnableCouplings()
          {{"Check_IspFonIzobr"}}},
         {{"Edit_PapFonMuzk", "Button_PapFonMuzk"}, {{"Check_IspFonMuzk"}}},
         {{"Button_ProizZVn", "Edit_ProizZVs", "Button_ProizZVm"}, {{"Check_ProizZV"}}},
+        // The card terminal needs the payment method dialog; its currency
+        // and settings window need both.
+        {{"Check_IspPayCARD"}, {{"CheckBox_IspSposOpl"}}},
+        {{"Edit_KodVal", "Button_PayCARD"}, {{"CheckBox_IspSposOpl"}, {"Check_IspPayCARD"}}},
         // The payment timing: playing only with a card needs the cards and
         // payment before the game; the advance rule needs that box on as
         // well. Disabled boxes keep their values, and the payment reads them
@@ -67,8 +73,7 @@ const QList<EnableCoupling>& EnableCouplings()
 const QList<const char*>& ControlsWithoutAction()
 {
     static const QList<const char*> controls
-        = {"Button_NastrVideoIgru", "Button_PayCARD",       "Button_NastrDriver",
-           "Button_TestEmailDK",
+        = {"Button_TestEmailDK",
            "Button_AddNarSkidDK",   "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
            "Button_AddKlientDK",    "Button_RedKlientDK",  "Button_UdalKlientDK",  "Button_PoiskDK",
            "Button_SpisDK",         "Button_OtchetDK",     "Button_FotoKientDK"};

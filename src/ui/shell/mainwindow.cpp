@@ -30,6 +30,7 @@
 #include "records/datetime.h"
 #include "net/mail.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -297,6 +298,17 @@ void MainWindow::BuildGameWindowMode()
         if (station_.dialogs)
             app::ShowGamesList(station_.Games, station_.Settings, *station_.dialogs);
     };
+    // "Показать" of the game window page: the first game's preview.
+    if (auto* b = settingsTabs_->findChild<QAbstractButton*>(QStringLiteral("Button_NastrVideoIgru")))
+        connect(b, &QAbstractButton::clicked, this, [this] {
+            if (!station_.Games.empty())
+                gameMode_->media().ShowEnlargedPreview(station_.Games.at(0));
+        });
+    // The drivers' own settings windows.
+    if (auto* b = settingsTabs_->findChild<QAbstractButton*>(QStringLiteral("Button_NastrDriver")))
+        connect(b, &QAbstractButton::clicked, this, [this] { gameMode_->payment().ShowRegistrarProperties(); });
+    if (auto* b = settingsTabs_->findChild<QAbstractButton*>(QStringLiteral("Button_PayCARD")))
+        connect(b, &QAbstractButton::clicked, this, [this] { gameMode_->payment().ShowTerminalProperties(); });
 }
 
 void MainWindow::StartPhotoLogCamera() { camera_->StartPhotoLog(); }
