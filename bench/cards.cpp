@@ -1,5 +1,7 @@
 // The card holder register with 50 000 holders: sorting by a column (a
 // header click), one search step, and the settings file that stores them.
+#include "app/settingswriter.h"
+#include "app/startup.h"
 #include "cards/register.h"
 #include "i18n/dialogs.h"
 #include "records/settings.h"
@@ -92,6 +94,79 @@ void BM_SaveSettings50k(benchmark::State& state)
         benchmark::DoNotOptimize(records::SaveSettings(s, env, false, false));
 }
 BENCHMARK(BM_SaveSettings50k)->Unit(benchmark::kMillisecond);
+
+// What the window's thread spends on one save after a card payment (one
+// holder's counters changed), with 50 000 holders: the direct save that
+// encodes and writes the file, and the background save that only hands a
+// copy to the writer. Argument 1: the writer is done with the previous
+// copy (payments seconds apart); 0: it still holds it, so the change that
+// follows makes the window copy the register's array.
+void BM_SaveChangedSettingsDirect50k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    app::Station st;
+    app::StationRuntime rt(st);
+    rt.SetUpFolders(dir.path());
+    st.Settings.CardHolderList = Holders();
+    int i = 0;
+    for (auto _ : state) {
+        st.Settings.CardHolderList[i++ % kHolders].Avans += 1;
+        benchmark::DoNotOptimize(rt.Save(false, false));
+    }
+}
+BENCHMARK(BM_SaveChangedSettingsDirect50k)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_SaveChangedSettingsBackground50k(benchmark::State& state)
+{
+    const bool writerIdle = state.range(0) != 0;
+    QTemporaryDir dir;
+    app::Station st;
+    app::StationRuntime rt(st);
+    rt.SetUpFolders(dir.path());
+    st.Settings.CardHolderList = Holders();
+    if (!writerIdle)
+        rt.BackgroundWriter().SetWriteDelayForTesting(5);
+    int i = 0;
+    for (auto _ : state) {
+        st.Settings.CardHolderList[i++ % kHolders].Avans += 1;
+        benchmark::DoNotOptimize(rt.SaveInBackground());
+        if (writerIdle) {
+            state.PauseTiming();
+            rt.FinishBackgroundSaves();
+            state.ResumeTiming();
+        }
+    }
+    rt.FinishBackgroundSaves();
+}
+// A fixed count: with the writer idle, each iteration waits (untimed) for
+// a whole write.
+BENCHMARK(BM_SaveChangedSettingsBackground50k)->Arg(1)->Arg(0)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+// The copy of the settings record the background save takes: the lists
+// and texts are shared, not copied.
+void BM_CopySettingsRecord50k(benchmark::State& state)
+{
+    records::Settings s;
+    s.CardHolderList = Holders();
+    for (auto _ : state) {
+        records::Settings copy = s;
+        benchmark::DoNotOptimize(copy.CardHolderList.constData());
+    }
+}
+BENCHMARK(BM_CopySettingsRecord50k)->Unit(benchmark::kMicrosecond);
+
+// A deep copy of the register, for comparison: what a change costs the
+// window while the writer still holds the previous copy.
+void BM_DetachRegister50k(benchmark::State& state)
+{
+    const QList<records::AListKlSkid> holders = Holders();
+    for (auto _ : state) {
+        QList<records::AListKlSkid> copy = holders;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.constData());
+    }
+}
+BENCHMARK(BM_DetachRegister50k)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSettings50k(benchmark::State& state)
 {
