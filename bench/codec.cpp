@@ -18,24 +18,34 @@ using kirvo::records::ImageWriter;
 
 namespace {
 
-const QStringList kFirst = {QStringLiteral("Александр"), QStringLiteral("Мария"), QStringLiteral("Дмитрий"),
-                            QStringLiteral("Екатерина"), QStringLiteral("Сергей"), QStringLiteral("Ольга"),
-                            QStringLiteral("Иван"), QStringLiteral("Анна"), QStringLiteral("Никита"),
-                            QStringLiteral("Татьяна")};
-const QStringList kLast = {QStringLiteral("Иванов"), QStringLiteral("Смирнов"), QStringLiteral("Кузнецов"),
-                           QStringLiteral("Попов"), QStringLiteral("Васильев"), QStringLiteral("Петров"),
-                           QStringLiteral("Соколов"), QStringLiteral("Михайлов"), QStringLiteral("Новиков"),
-                           QStringLiteral("Фёдоров"), QStringLiteral("Морозов"), QStringLiteral("Волков")};
-const QStringList kGames = {QStringLiteral("Beat Saber"), QStringLiteral("Half-Life: Alyx"),
-                            QStringLiteral("Гонки на выживание VR"), QStringLiteral("Космический десант"),
-                            QStringLiteral("Зомби-апокалипсис"), QStringLiteral("Тир: Дикий Запад"),
-                            QStringLiteral("Американские горки"), QStringLiteral("Подводный мир"),
-                            QStringLiteral("FIFA 23"), QStringLiteral("Counter-Strike 2"),
-                            QStringLiteral("Симулятор полёта"), QStringLiteral("Квест: Побег из тюрьмы")};
+const QStringList kFirst
+    = {QStringLiteral("Александр"), QStringLiteral("Мария"),  QStringLiteral("Дмитрий"), QStringLiteral("Екатерина"),
+       QStringLiteral("Сергей"),    QStringLiteral("Ольга"),  QStringLiteral("Иван"),    QStringLiteral("Анна"),
+       QStringLiteral("Никита"),    QStringLiteral("Татьяна")};
+const QStringList kLast
+    = {QStringLiteral("Иванов"),   QStringLiteral("Смирнов"), QStringLiteral("Кузнецов"), QStringLiteral("Попов"),
+       QStringLiteral("Васильев"), QStringLiteral("Петров"),  QStringLiteral("Соколов"),  QStringLiteral("Михайлов"),
+       QStringLiteral("Новиков"),  QStringLiteral("Фёдоров"), QStringLiteral("Морозов"),  QStringLiteral("Волков")};
+const QStringList kGames = {QStringLiteral("Beat Saber"),
+                            QStringLiteral("Half-Life: Alyx"),
+                            QStringLiteral("Гонки на выживание VR"),
+                            QStringLiteral("Космический десант"),
+                            QStringLiteral("Зомби-апокалипсис"),
+                            QStringLiteral("Тир: Дикий Запад"),
+                            QStringLiteral("Американские горки"),
+                            QStringLiteral("Подводный мир"),
+                            QStringLiteral("FIFA 23"),
+                            QStringLiteral("Counter-Strike 2"),
+                            QStringLiteral("Симулятор полёта"),
+                            QStringLiteral("Квест: Побег из тюрьмы")};
 const QStringList kStaff = {QStringLiteral("Оператор Кравцова Е."), QStringLiteral("Администратор Лебедев"),
                             QStringLiteral("Оператор Зайцев Н.")};
-const QStringList kNotes = {QString(), QString(), QString(), QStringLiteral("по акции"),
-                            QStringLiteral("день рождения"), QStringLiteral("повтор игры после сбоя")};
+const QStringList kNotes = {QString(),
+                            QString(),
+                            QString(),
+                            QStringLiteral("по акции"),
+                            QStringLiteral("день рождения"),
+                            QStringLiteral("повтор игры после сбоя")};
 
 QString Pick(std::mt19937& rng, const QStringList& l)
 {
@@ -71,7 +81,7 @@ QByteArray HistoryImage(qsizetype target, int* ordersOut)
     w.f64(96400.5);
     w.i32(4711);
     const qsizetype countAt = w.size();
-    w.i32(0); // patched below
+    w.i32(0);                        // patched below
     double dt = 45292.0 + 10.0 / 24; // a morning in January 2024
     int orders = 0;
     int receipt = 1;
@@ -165,11 +175,16 @@ QByteArray SettingsImage(qsizetype target)
     std::mt19937 rng(5);
     ImageWriter w(target + 4096);
     w.versionBlock();
-    QStringList texts = {QStringLiteral("192.168.1.10"), QStringLiteral("C:\\Kirvo\\Data\\kirvo.fdb"),
-                         QStringLiteral("SYSDBA"), QStringLiteral("smtp.yandex.ru"),
-                         QStringLiteral("club@example.ru"), QStringLiteral("Клуб виртуальной реальности «Орбита»"),
-                         QStringLiteral("ул. Ленина, д. 10"), QStringLiteral("Спасибо за игру!"),
-                         QStringLiteral("C:\\Kirvo\\Video\\promo.mp4"), QStringLiteral("Tahoma")};
+    QStringList texts = {QStringLiteral("192.168.1.10"),
+                         QStringLiteral("C:\\Kirvo\\Data\\kirvo.fdb"),
+                         QStringLiteral("SYSDBA"),
+                         QStringLiteral("smtp.yandex.ru"),
+                         QStringLiteral("club@example.ru"),
+                         QStringLiteral("Клуб виртуальной реальности «Орбита»"),
+                         QStringLiteral("ул. Ленина, д. 10"),
+                         QStringLiteral("Спасибо за игру!"),
+                         QStringLiteral("C:\\Kirvo\\Video\\promo.mp4"),
+                         QStringLiteral("Tahoma")};
     for (int i = 0; i < 120; ++i) {
         w.u8(uint8_t(rng() % 2));
         w.i32(int32_t(rng() % 1000));
@@ -250,10 +265,10 @@ void LzssCompress(benchmark::State& state, const QByteArray& img)
         benchmark::DoNotOptimize(out.data());
     }
     const char* want = StreamDigest(img);
-    const QByteArray got = QCryptographicHash::hash(QByteArrayView(out.data(), qsizetype(out.size())),
-                                                    QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(32);
+    const QByteArray got
+        = QCryptographicHash::hash(QByteArrayView(out.data(), qsizetype(out.size())), QCryptographicHash::Sha256)
+              .toHex()
+              .left(32);
     if (want && got != want)
         state.SkipWithError("the stream differs from the one the encoder has always made");
     state.SetBytesProcessed(int64_t(state.iterations()) * img.size());

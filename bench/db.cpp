@@ -77,16 +77,13 @@ public:
     }
 
 private:
-    static QString Script()
-    {
-        return QStringLiteral(KIRVO_SOURCE_DIR "/scripts/firebird-test-server");
-    }
+    static QString Script() { return QStringLiteral(KIRVO_SOURCE_DIR "/scripts/firebird-test-server"); }
     QTemporaryDir parent_;
     QString dir_;
     bool started_ = false;
 };
 
-constexpr int kBenchZav = 987654;  // the establishment of the measured rows
+constexpr int kBenchZav = 987654; // the establishment of the measured rows
 
 DbSettings g_settings;
 DbLink* g_link = nullptr;

@@ -21,15 +21,15 @@ namespace {
 
 constexpr int kOrders = 20000;
 constexpr int kClosings = 60;
-constexpr double kStart = 45400.0;  // the first order's day
-constexpr double kNow = 45460.0;    // 60 days of orders, all kept
+constexpr double kStart = 45400.0; // the first order's day
+constexpr double kNow = 45460.0;   // 60 days of orders, all kept
 
-const QStringList kNames = {QStringLiteral("Иванов Александр"), QStringLiteral("Смирнова Мария"),
-                            QStringLiteral("Кузнецов Дмитрий"), QStringLiteral("Попова Екатерина"),
-                            QStringLiteral("Васильев Сергей"), QStringLiteral("Петрова Ольга")};
-const QStringList kGames = {QStringLiteral("Beat Saber"), QStringLiteral("Half-Life: Alyx"),
-                            QStringLiteral("Гонки на выживание VR"), QStringLiteral("Космический десант"),
-                            QStringLiteral("Зомби-апокалипсис"), QStringLiteral("Тир: Дикий Запад")};
+const QStringList kNames
+    = {QStringLiteral("Иванов Александр"), QStringLiteral("Смирнова Мария"),  QStringLiteral("Кузнецов Дмитрий"),
+       QStringLiteral("Попова Екатерина"), QStringLiteral("Васильев Сергей"), QStringLiteral("Петрова Ольга")};
+const QStringList kGames = {
+    QStringLiteral("Beat Saber"),         QStringLiteral("Half-Life: Alyx"),   QStringLiteral("Гонки на выживание VR"),
+    QStringLiteral("Космический десант"), QStringLiteral("Зомби-апокалипсис"), QStringLiteral("Тир: Дикий Запад")};
 const QStringList kStaff = {QStringLiteral("Оператор Кравцова Е."), QStringLiteral("Администратор Лебедев")};
 
 void Fill(History& h)

@@ -2,9 +2,9 @@
 // 1920×1080, the vector count and the plain one), what a photo or a motion
 // tick costs the window's thread, what the worker spends on one photo, and
 // the memory of a day of motion checks and photos run at high speed.
+#include "photolog/photolog.h"
 #include "photolog/frame.h"
 #include "photolog/motion.h"
-#include "photolog/photolog.h"
 #include "photolog/stamp.h"
 
 #include <benchmark/benchmark.h>
@@ -71,9 +71,7 @@ void BM_MotionCompareKernel(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(CountChangedPixels(a, b, kernel));
 }
-BENCHMARK(BM_MotionCompareKernel)
-    ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MotionCompareKernel)->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
 
 // A camera frame as V4L2 gives it (YUYV) read as RGB32: what the worker
 // spends before it can compare or stamp.

@@ -5,8 +5,8 @@
 #include "report/render/reportrender.h"
 #include "report/reporttemplate.h"
 
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -47,7 +47,7 @@ void Load(Report& r, Orders& orders)
 {
     LoadBuiltInReport(QStringLiteral("frxReport_KlPoln"), r);
     r.setDataSet(QStringLiteral("frxUserDataSet_Kl"), &orders);
-    r.setVisible(QStringLiteral("Charts"), false);  // the chart page is measured apart
+    r.setVisible(QStringLiteral("Charts"), false); // the chart page is measured apart
     for (const char* v : {"Name_Zavd", "Zakr", "DatZ", "srrrr"})
         r.setVariable(QLatin1String(v), QStringLiteral("x"));
 }
@@ -110,7 +110,8 @@ BENCHMARK(BM_LayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,8 +2,8 @@
 // template that is refused leaves the report as it was and says where; one
 // that reads fills every text of the report with variables and data set
 // fields and reads the same way a second time.
-#include "report/report.h"
 #include "report/reporttemplate.h"
+#include "report/report.h"
 
 #include <QByteArray>
 #include <QMap>

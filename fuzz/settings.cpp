@@ -1,9 +1,9 @@
 // Arbitrary bytes as a settings image (what the program reads after
 // decompression) and as a whole Posl.k17 (what the support tool reads).
 // Nothing may crash; what loads must survive writing and reading again.
+#include "records/settings.h"
 #include "i18n/dialogs.h"
 #include "records/recordjson.h"
-#include "records/settings.h"
 #include "records/settingsfields.h"
 
 #include <cstdlib>

@@ -25,7 +25,7 @@ public:
             mounted_ = QProcess::execute(QStringLiteral("mount"),
                                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                           QStringLiteral("size=4m"), QStringLiteral("tmpfs"), dir_.path()})
-                       == 0;
+                == 0;
         }
     }
     ~SmallDisk()

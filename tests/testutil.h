@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <string>
 

@@ -16,16 +16,11 @@ constexpr int kLogLogout = 94;
 GuardSetting GuardOf(Guard g, const records::Settings& s)
 {
     switch (g) {
-    case Guard::Settings:
-        return {s.CheckBox_ParolN != 0, DigitsOnly(s.PasEdit_ParolN)};
-    case Guard::CashDesk:
-        return {s.CheckBox_ParolZ != 0, DigitsOnly(s.PasEdit_ParolZ)};
-    case Guard::GameStart:
-        return {s.CheckBox_ParolZapIgr != 0, DigitsOnly(s.Password_ParolZapIgr)};
-    case Guard::CloseProgram:
-        return {s.CheckBox_ParolZakProg != 0, DigitsOnly(s.Password_ParolZakProg)};
-    case Guard::DayClosing:
-        return {s.CheckBox_ParolZakDen != 0, DigitsOnly(s.Password_ParolZakDen)};
+    case Guard::Settings: return {s.CheckBox_ParolN != 0, DigitsOnly(s.PasEdit_ParolN)};
+    case Guard::CashDesk: return {s.CheckBox_ParolZ != 0, DigitsOnly(s.PasEdit_ParolZ)};
+    case Guard::GameStart: return {s.CheckBox_ParolZapIgr != 0, DigitsOnly(s.Password_ParolZapIgr)};
+    case Guard::CloseProgram: return {s.CheckBox_ParolZakProg != 0, DigitsOnly(s.Password_ParolZakProg)};
+    case Guard::DayClosing: return {s.CheckBox_ParolZakDen != 0, DigitsOnly(s.Password_ParolZakDen)};
     }
     return {};
 }
@@ -35,9 +30,7 @@ bool AskPassword(bool guardOn, const QString& expected, const records::Settings&
 {
     const QString want = DigitsOnly(expected);
     const QString other = DigitsOnly(alsoAccepted);
-    auto accepted = [&](const QString& entered) {
-        return entered == want || (!other.isEmpty() && entered == other);
-    };
+    auto accepted = [&](const QString& entered) { return entered == want || (!other.isEmpty() && entered == other); };
     // On a touch screen the password pad asks, compared in upper case.
     if (s.CheckBox_IspSensor && guardOn) {
         const std::optional<QString> pad = prompts.PasswordPad();
@@ -77,7 +70,9 @@ int FindStaffByPassword(const QList<records::AListAdm>& staff, const QString& di
 }
 
 OperatorAccess::OperatorAccess(Station& station, AccessPrompts& prompts, AccessTimer& autoExit)
-    : st_(station), prompts_(prompts), timer_(autoExit)
+    : st_(station)
+    , prompts_(prompts)
+    , timer_(autoExit)
 {
 }
 

@@ -21,17 +21,17 @@ struct Station;
 
 // The five guards of the settings.
 enum class Guard {
-    Settings,      // CheckBox_ParolN, PasEdit_ParolN: entering the settings
-    CashDesk,      // CheckBox_ParolZ, PasEdit_ParolZ: entering the cash desk
-    GameStart,     // CheckBox_ParolZapIgr, Password_ParolZapIgr: starting a game
-    CloseProgram,  // CheckBox_ParolZakProg, Password_ParolZakProg: stored, asked nowhere yet
-    DayClosing,    // CheckBox_ParolZakDen, Password_ParolZakDen: closing the cash
-                   // day, clearing the cash and the order history
+    Settings,     // CheckBox_ParolN, PasEdit_ParolN: entering the settings
+    CashDesk,     // CheckBox_ParolZ, PasEdit_ParolZ: entering the cash desk
+    GameStart,    // CheckBox_ParolZapIgr, Password_ParolZapIgr: starting a game
+    CloseProgram, // CheckBox_ParolZakProg, Password_ParolZakProg: stored, asked nowhere yet
+    DayClosing,   // CheckBox_ParolZakDen, Password_ParolZakDen: closing the cash
+                  // day, clearing the cash and the order history
 };
 
 struct GuardSetting {
     bool on = false;
-    QString password;  // digits only
+    QString password; // digits only
 };
 GuardSetting GuardOf(Guard g, const records::Settings& s);
 
@@ -90,10 +90,10 @@ public:
     OperatorAccess(Station& station, AccessPrompts& prompts, AccessTimer& autoExit);
 
     // What the window does around it; every hook may be left empty.
-    std::function<int()> workMode;                       // WorkMode; default: the settings'
-    std::function<void()> resetTitle;                    // UpdateTitle of the window
-    std::function<void(const QString&)> setCaption;      // the main window caption
-    std::function<void()> beep;                          // BeepIfSound
+    std::function<int()> workMode;                  // WorkMode; default: the settings'
+    std::function<void()> resetTitle;               // UpdateTitle of the window
+    std::function<void(const QString&)> setCaption; // the main window caption
+    std::function<void()> beep;                     // BeepIfSound
     std::function<void()> focusWindow;
     // The action log; default: records::LogAction with the staff name as
     // the entry's context.
@@ -134,10 +134,10 @@ int FindStaffByPassword(const QList<records::AListAdm>& staff, const QString& di
 enum class MenuChoice { None = 0, Logout = 1, CloseCashDay = 2, CashDesk = 3, Settings = 4, SwitchOff = 5 };
 
 struct ActionMenuLayout {
-    bool logoutVisible = true;        // ButtonLabel_VihodAdm
-    bool closeCashDayVisible = true;  // ButtonLabel_Zakrit_Kassa
+    bool logoutVisible = true;       // ButtonLabel_VihodAdm
+    bool closeCashDayVisible = true; // ButtonLabel_Zakrit_Kassa
     int visibleButtons = 5;
-    int width = 838;                  // 838, 166 less per hidden button
+    int width = 838; // 838, 166 less per hidden button
 };
 inline constexpr int kActionMenuButtonWidth = 166;
 inline constexpr int kActionMenuFullWidth = 838;

@@ -9,8 +9,8 @@ struct AppConfig {
     QString MasterAccessCode = QStringLiteral("4182093657120");
     QString DbUser = QStringLiteral("sysdba");
     QString DbPassword = QStringLiteral("masterkey");
-    QString TlsTrustStore;    // CA bundle for mail; empty = the system's
-    QString WindowsLauncher;  // how Windows programs (.exe) are started, e.g. "wine"
+    QString TlsTrustStore;   // CA bundle for mail; empty = the system's
+    QString WindowsLauncher; // how Windows programs (.exe) are started, e.g. "wine"
     // The card reader library exporting UL_Request; a bare name is a file
     // of the data folder. A missing file means no reader.
     QString CardReaderLibrary = QStringLiteral("function.so");

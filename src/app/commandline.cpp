@@ -48,7 +48,7 @@ bool AsksHelpOrVersion(const QStringList& arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == kDataDir) {
-            ++i;  // a folder may be called anything
+            ++i; // a folder may be called anything
             continue;
         }
         if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--version")
@@ -60,19 +60,18 @@ bool AsksHelpOrVersion(const QStringList& arguments)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: kirvo [options]\n"
-        "Kirvo 2.17: the operator and kiosk program of a game station.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help          show this text and end\n"
-        "  -v, --version       show the version and end\n"
-        "  --data-dir DIR      keep the station's files in DIR (created when missing);\n"
-        "                      default: the program's folder when it is writable,\n"
-        "                      else the user's data folder\n"
-        "  --demo-if-empty     when DIR holds no settings file (Posl.k17), fill it with\n"
-        "                      a demo club first: seven games with preview videos made\n"
-        "                      by ffmpeg and stand-in games that end by themselves\n");
+    return QStringLiteral("Usage: kirvo [options]\n"
+                          "Kirvo 2.17: the operator and kiosk program of a game station.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help          show this text and end\n"
+                          "  -v, --version       show the version and end\n"
+                          "  --data-dir DIR      keep the station's files in DIR (created when missing);\n"
+                          "                      default: the program's folder when it is writable,\n"
+                          "                      else the user's data folder\n"
+                          "  --demo-if-empty     when DIR holds no settings file (Posl.k17), fill it with\n"
+                          "                      a demo club first: seven games with preview videos made\n"
+                          "                      by ffmpeg and stand-in games that end by themselves\n");
 }
 
 QString VersionText()

@@ -9,11 +9,11 @@ namespace kirvo::app {
 struct CommandLine {
     bool help = false;
     bool version = false;
-    QString dataDir;           // --data-dir DIR or --data-dir=DIR; empty when absent
-    bool demoIfEmpty = false;  // fill a data folder without Posl.k17 with the demo
+    QString dataDir;          // --data-dir DIR or --data-dir=DIR; empty when absent
+    bool demoIfEmpty = false; // fill a data folder without Posl.k17 with the demo
     bool exitAfterShow = false;
     bool printMessages = false;
-    QString error;             // not empty: the line is wrong (what is wrong)
+    QString error; // not empty: the line is wrong (what is wrong)
 };
 
 // Reads the arguments (the first is the program). Qt's own options

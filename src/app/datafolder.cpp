@@ -39,8 +39,7 @@ QString DataDirArgument(const QStringList& arguments)
     return {};
 }
 
-QString ResolveDataFolder(const QStringList& arguments, const QString& programFolder,
-                          const QString& userDataLocation)
+QString ResolveDataFolder(const QStringList& arguments, const QString& programFolder, const QString& userDataLocation)
 {
     QString chosen = DataDirArgument(arguments);
     if (chosen.isEmpty())

@@ -38,7 +38,7 @@ struct DemoLook {
     int seconds;
 };
 constexpr DemoLook kLooks[] = {
-    {"testsrc2", 40}, {"mandelbrot", 25}, {"life", 60},      {"cellauto", 30},
+    {"testsrc2", 40},    {"mandelbrot", 25}, {"life", 60},    {"cellauto", 30},
     {"smptehdbars", 45}, {"rgbtestsrc", 35}, {"testsrc", 50}, {"testsrc2", 30},
 };
 
@@ -68,8 +68,7 @@ QString ShellQuoted(const QString& s)
 }
 
 // A preview video and a stand-in game for game `g` in `folder`/demo-games.
-bool MakeDemoGameMedia(const QString& folder, int index, int standInSeconds, records::AListIgri& g,
-                       QString* error)
+bool MakeDemoGameMedia(const QString& folder, int index, int standInSeconds, records::AListIgri& g, QString* error)
 {
     const DemoLook& look = kLooks[index % int(std::size(kLooks))];
     const QString dir = QDir(folder).filePath(QStringLiteral("demo-games/") + g.Name);
@@ -81,9 +80,9 @@ bool MakeDemoGameMedia(const QString& folder, int index, int standInSeconds, rec
     const QString video = QDir(dir).filePath(QStringLiteral("preview.avi"));
     if (!RunFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QString::fromLatin1(look.source) + QStringLiteral("=size=320x240:rate=25"),
-                    QStringLiteral("-t"), QStringLiteral("4"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                    QStringLiteral("-q:v"), QStringLiteral("5"), QStringLiteral("-an"), video},
+                    QString::fromLatin1(look.source) + QStringLiteral("=size=320x240:rate=25"), QStringLiteral("-t"),
+                    QStringLiteral("4"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+                    QStringLiteral("5"), QStringLiteral("-an"), video},
                    error))
         return false;
 
@@ -100,15 +99,14 @@ bool MakeDemoGameMedia(const QString& folder, int index, int standInSeconds, rec
             *error = QStringLiteral("%1: %2").arg(script, f.errorString());
         return false;
     }
-    const QString text =
-        QStringLiteral("#!/bin/sh\n"
-                       "# Stand-in game of the demo club: a window of its own for %1 seconds.\n"
-                       "exec %2 -hide_banner -loglevel error -autoexit -an -x 800 -y 600 \\\n"
-                       "  -window_title %3 -f lavfi %4\n")
-            .arg(seconds)
-            .arg(ShellQuoted(ffplay), ShellQuoted(g.Name + QStringLiteral(" (демо-игра)")),
-                 ShellQuoted(QString::fromLatin1(look.source)
-                             + QStringLiteral("=size=800x600:rate=25,trim=duration=%1").arg(seconds)));
+    const QString text = QStringLiteral("#!/bin/sh\n"
+                                        "# Stand-in game of the demo club: a window of its own for %1 seconds.\n"
+                                        "exec %2 -hide_banner -loglevel error -autoexit -an -x 800 -y 600 \\\n"
+                                        "  -window_title %3 -f lavfi %4\n")
+                             .arg(seconds)
+                             .arg(ShellQuoted(ffplay), ShellQuoted(g.Name + QStringLiteral(" (демо-игра)")),
+                                  ShellQuoted(QString::fromLatin1(look.source)
+                                              + QStringLiteral("=size=800x600:rate=25,trim=duration=%1").arg(seconds)));
     f.write(text.toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
@@ -144,7 +142,8 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
         g.DT_Dob = now - 30 + i % 30;
         g.DT_PosIgr = now - 1;
         g.KolZap = (i * 37) % 200;
-        g.Name = size.games <= 8 ? QString::fromUtf8(names[i]) : QStringLiteral("%1 %2").arg(QString::fromUtf8(names[i % 8])).arg(i + 1);
+        g.Name = size.games <= 8 ? QString::fromUtf8(names[i])
+                                 : QStringLiteral("%1 %2").arg(QString::fromUtf8(names[i % 8])).arg(i + 1);
         g.PutEXE = SomeProgram(i);
         g.VremIgr = 600 + 300 * (i % 4);
         g.CenaVrem = 100 + 50 * (i % 5);
@@ -152,9 +151,8 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
         g.GorKlv = uint8_t(i < 12 ? i + 1 : 0);
         if (size.media) {
             if (size.progress)
-                size.progress(QStringLiteral("demo game %1 of %2: preview video and stand-in game")
-                                  .arg(i + 1)
-                                  .arg(size.games));
+                size.progress(
+                    QStringLiteral("demo game %1 of %2: preview video and stand-in game").arg(i + 1).arg(size.games));
             if (!MakeDemoGameMedia(folder, i, size.standInSeconds, g, error))
                 return false;
         }

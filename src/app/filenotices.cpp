@@ -36,8 +36,7 @@ void Note(FileNotices& notices, const QString& text)
 
 } // namespace
 
-void NoteUnreadFile(FileNotices& notices, const QString& fileName, const QString& detail,
-                    const QString& copyError)
+void NoteUnreadFile(FileNotices& notices, const QString& fileName, const QString& detail, const QString& copyError)
 {
     // "Не могу открыть файл данных."
     QString text = GetTextN(68) + QLatin1Char('\n') + fileName + QStringLiteral(": ") + detail;

@@ -29,8 +29,7 @@ private:
 // empty when the file was kept as "<file>.unread", else why it could not be
 // (then the file is left as it is and not replaced). Writes action log
 // entry 19 with the notice as its note and queues the notice.
-void NoteUnreadFile(FileNotices& notices, const QString& fileName, const QString& detail,
-                    const QString& copyError);
+void NoteUnreadFile(FileNotices& notices, const QString& fileName, const QString& detail, const QString& copyError);
 
 // A record file that could not be written: `reason` is the system's.
 // Writes action log entry 19 with the notice as its note and queues it.

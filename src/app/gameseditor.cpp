@@ -20,7 +20,7 @@ using records::GameCatalogue;
 namespace {
 
 constexpr int kMinNameLength = 3;
-constexpr double kShownDateMin = 9999;  // dates up to this are shown empty
+constexpr double kShownDateMin = 9999; // dates up to this are shown empty
 constexpr double kShownAmountMin = 0.01;
 constexpr int kNoHotKeyRank = 128;
 
@@ -213,9 +213,9 @@ GameCheck CheckEditedGame(const GameCatalogue& games, qsizetype index, const Gam
 {
     // Editing checks in its own order: the paths before the name clash and
     // the hot key before the play time.
-    for (const GameCheck& c : {CheckName(form), CheckProgram(form, fileExists), CheckVideo(form, fileExists),
-                               CheckDuplicate(games, index, form), CheckHotKey(games, index, form),
-                               CheckPlayTime(form)}) {
+    for (const GameCheck& c :
+         {CheckName(form), CheckProgram(form, fileExists), CheckVideo(form, fileExists),
+          CheckDuplicate(games, index, form), CheckHotKey(games, index, form), CheckPlayTime(form)}) {
         if (!c.ok())
             return c;
     }
@@ -254,20 +254,10 @@ QStringList GameRowTexts(const AListIgri& g)
 {
     QStringList r;
     r.reserve(kGameColumnCount);
-    r << QString()                       // check box
-      << g.Name
-      << ShownDate(g.DT_Dob)
-      << PositiveNumber(g.KolZap)
-      << ShownDateTime(g.DT_PosIgr)
-      << PositiveNumber(g.KoefZap)
-      << g.PutEXE
-      << g.PutVideo
-      << PositiveNumber(g.VremIgr)
-      << PositiveNumber(g.VremZad)
-      << ShownAmount(g.CenaVrem)
-      << ShownAmount(g.CenaIgri)
-      << ShownAmount(g.Oplach)
-      << g.Prim
+    r << QString() // check box
+      << g.Name << ShownDate(g.DT_Dob) << PositiveNumber(g.KolZap) << ShownDateTime(g.DT_PosIgr)
+      << PositiveNumber(g.KoefZap) << g.PutEXE << g.PutVideo << PositiveNumber(g.VremIgr) << PositiveNumber(g.VremZad)
+      << ShownAmount(g.CenaVrem) << ShownAmount(g.CenaIgri) << ShownAmount(g.Oplach) << g.Prim
       << (g.GorKlv >= 1 && g.GorKlv <= 12 ? QStringLiteral("F%1").arg(g.GorKlv) : QString());
     return r;
 }
@@ -322,7 +312,9 @@ QString FolderOfPath(const QString& path)
 }
 
 GamesEditor::GamesEditor(GameCatalogue& games, Dialogs* dialogs, QString dataFolder)
-    : games_(games), dialogs_(dialogs), dataFolder_(std::move(dataFolder))
+    : games_(games)
+    , dialogs_(dialogs)
+    , dataFolder_(std::move(dataFolder))
 {
 }
 
@@ -415,8 +407,7 @@ bool GamesEditor::SortByColumn(int column, qsizetype& selectedRow)
         descending_ = false;
     }
     // The selected game is followed by its entry, which keeps its address.
-    const AListIgri* selected =
-        selectedRow >= 0 && selectedRow < games_.size() ? &games_.at(selectedRow) : nullptr;
+    const AListIgri* selected = selectedRow >= 0 && selectedRow < games_.size() ? &games_.at(selectedRow) : nullptr;
     SortGames(games_, column, descending_);
     selectedRow = -1;
     if (selected) {

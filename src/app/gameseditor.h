@@ -19,21 +19,21 @@ namespace kirvo::app {
 
 // Columns of the games list ListView_Igri.
 enum GameColumn {
-    kColUsed = 0,        // check box only
-    kColName = 1,        // "Наименование"
-    kColAdded = 2,       // "Дата добавления"
-    kColLaunches = 3,    // "Количество запусков"
-    kColLastLaunch = 4,  // "Последний запуск"
-    kColRating = 5,      // "Рейтинг"
-    kColProgram = 6,     // "Файл игры"
-    kColVideo = 7,       // "Файл видео"
-    kColPlayTime = 8,    // "Время игры"
-    kColDelay = 9,       // "Время задержки"
-    kColTimePrice = 10,  // "Стоимость времени"
-    kColGamePrice = 11,  // "Стоимость игры"
-    kColPaid = 12,       // "Оплачено"
-    kColNote = 13,       // "Примечание"
-    kColHotKey = 14,     // "Горячая клавиша"
+    kColUsed = 0,       // check box only
+    kColName = 1,       // "Наименование"
+    kColAdded = 2,      // "Дата добавления"
+    kColLaunches = 3,   // "Количество запусков"
+    kColLastLaunch = 4, // "Последний запуск"
+    kColRating = 5,     // "Рейтинг"
+    kColProgram = 6,    // "Файл игры"
+    kColVideo = 7,      // "Файл видео"
+    kColPlayTime = 8,   // "Время игры"
+    kColDelay = 9,      // "Время задержки"
+    kColTimePrice = 10, // "Стоимость времени"
+    kColGamePrice = 11, // "Стоимость игры"
+    kColPaid = 12,      // "Оплачено"
+    kColNote = 13,      // "Примечание"
+    kColHotKey = 14,    // "Горячая клавиша"
     kGameColumnCount = 15
 };
 
@@ -42,20 +42,20 @@ struct GameForm {
     QString Edit_NameIgri;
     QString Edit_PutEXE;
     QString Edit_PutVideo;
-    int SpinEdit_VremIgr = 30;   // 0 to 9999
+    int SpinEdit_VremIgr = 30; // 0 to 9999
     double Calc_CenaVrem = 0;
-    int SpinEdit_VremZad = 0;    // 0 to 999
+    int SpinEdit_VremZad = 0; // 0 to 999
     double Calc_CenaIgri = 0;
     QString Edit_PrimIgri;
-    int Combo_GKIgri = 0;        // item index: 0 none, 1..12 = F1..F12
+    int Combo_GKIgri = 0; // item index: 0 none, 1..12 = F1..F12
 };
 
 // The field that gets the input focus after a refused check.
 enum class GameFormField { None, Name, ProgramPath, VideoPath, PlayTime, HotKey };
 
 struct GameCheck {
-    int text = 0;            // number of the (first) text of the message; 0 = passed
-    QString message;         // the message shown
+    int text = 0;    // number of the (first) text of the message; 0 = passed
+    QString message; // the message shown
     GameFormField focus = GameFormField::None;
     bool ok() const { return text == 0; }
 };
@@ -64,8 +64,7 @@ using FileExistsFn = std::function<bool(const QString& path)>;
 
 // The checks of a new game, in their order; the first that fails is
 // returned. `fileExists` is the file system when not set.
-GameCheck CheckNewGame(const records::GameCatalogue& games, const GameForm& form,
-                       const FileExistsFn& fileExists = {});
+GameCheck CheckNewGame(const records::GameCatalogue& games, const GameForm& form, const FileExistsFn& fileExists = {});
 // The checks of an edited game (entry `index`), in their order.
 GameCheck CheckEditedGame(const records::GameCatalogue& games, qsizetype index, const GameForm& form,
                           const FileExistsFn& fileExists = {});
@@ -97,8 +96,8 @@ QString FolderOfPath(const QString& path);
 
 struct GameEditResult {
     bool done = false;
-    qsizetype row = -1;      // the row to select and load afterwards, -1 none
-    GameFormField focus = GameFormField::None;  // where the input focus goes
+    qsizetype row = -1;                        // the row to select and load afterwards, -1 none
+    GameFormField focus = GameFormField::None; // where the input focus goes
 };
 
 // The games page's logic on one catalogue. Messages go through `dialogs`;

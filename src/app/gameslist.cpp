@@ -48,8 +48,7 @@ QString GamesListDataSet::value(int row, const QString& field)
     return {};
 }
 
-void PrepareGamesListReport(Report& report, GamesListDataSet& dataSet, const records::Settings& settings,
-                            double now)
+void PrepareGamesListReport(Report& report, GamesListDataSet& dataSet, const records::Settings& settings, double now)
 {
     LoadBuiltInReport(QLatin1String(kGamesListReport), report);
     report.title = GetTextN(1336);

@@ -19,7 +19,10 @@ inline constexpr char kGamesListDataSet[] = "frxUserDataSet_SpisIgri";
 // frxUserDataSet_SpisIgri: the fields of one game as the list shows them.
 class GamesListDataSet : public report::ReportDataSet {
 public:
-    explicit GamesListDataSet(const records::GameCatalogue& games) : games_(games) {}
+    explicit GamesListDataSet(const records::GameCatalogue& games)
+        : games_(games)
+    {
+    }
     int rowCount() const override;
     QString value(int row, const QString& field) override;
 

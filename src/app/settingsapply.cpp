@@ -182,8 +182,7 @@ db::DbLink::OpenResult NoLinkServerMode(const ApplyEnv& env, Settings& s)
 {
     s.DbMode = db::kDbOwnFiles;
     Show(env, GetTextN(335));
-    return Ask(env, GetTextN(333)) ? db::DbLink::OpenResult::WithoutDatabase
-                                   : db::DbLink::OpenResult::EndProgram;
+    return Ask(env, GetTextN(333)) ? db::DbLink::OpenResult::WithoutDatabase : db::DbLink::OpenResult::EndProgram;
 }
 
 } // namespace
@@ -216,8 +215,7 @@ EstablishmentTexts CleanEstablishmentTexts(const Settings& page)
 
 // The in-memory row of the current establishment follows a changed name
 // (the database itself is not changed here).
-void UpdateEstablishmentRow(const Settings& s, const Settings& page, const EstablishmentTexts& t,
-                            const ApplyEnv& env)
+void UpdateEstablishmentRow(const Settings& s, const Settings& page, const EstablishmentTexts& t, const ApplyEnv& env)
 {
     if ((page.Edit_Name_Zavd != s.Edit_Name_Zavd || page.Edit_Name_Firm != s.Edit_Name_Firm) && env.db)
         db::UpdateCurrentEstablishment(env.db->establishments(), s.CurrentEstablishmentID, t.firm, t.zaved, t.inn,
@@ -261,8 +259,8 @@ void TakePageValues(Settings& s, Settings& page, const EstablishmentTexts& t)
     s.Edit_Adr_Zavd = t.adr;
     for (QString* text : {&s.Edit31, &s.Edit32, &s.Edit33, &s.Edit34, &s.Edit35, &s.Edit36})
         *text = money::CleanText(*text);
-    for (QString* text : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost,
-                          &s.Edit_IPServer, &s.Edit_OtprMail})
+    for (QString* text : {&s.Edit_PNLogin, &s.PasswordEdit_PNParol, &s.Edit_PNEmail, &s.Edit_PNHost, &s.Edit_IPServer,
+                          &s.Edit_OtprMail})
         *text = text->trimmed();
 }
 
@@ -355,8 +353,7 @@ db::DbLink::OpenResult TakeDatabaseMode(Settings& s, const Settings& page, const
     s.Edit_FileBD = page.Edit_FileBD.trimmed();
     // The link works on the values its owner keeps; without them given
     // here they are the link's own (the same object).
-    dbValues = env.dbSettings ? env.dbSettings
-                              : env.db ? const_cast<db::DbSettings*>(&env.db->settings()) : nullptr;
+    dbValues = env.dbSettings ? env.dbSettings : env.db ? const_cast<db::DbSettings*>(&env.db->settings()) : nullptr;
     if (env.db) {
         CopyToDbSettings(s, *dbValues);
         db::DbLink::PageValues pv;

@@ -23,7 +23,7 @@ namespace kirvo::app {
 // The range of a number field of the settings pages (spin boxes and the
 // motion sensitivity slider), as the settings field table gives it.
 struct SettingRange {
-    const char* name;   // the setting's name in the field table
+    const char* name; // the setting's name in the field table
     int min;
     int max;
     int step;
@@ -46,7 +46,7 @@ QString AddressTooShortText(int languageIndex);
 // What applying needs from the rest of the program. Every hook may be left
 // empty; then its effect is skipped.
 struct ApplyEnv {
-    Dialogs* dialogs = nullptr;      // null: no notice, questions answered Yes
+    Dialogs* dialogs = nullptr; // null: no notice, questions answered Yes
     QString dataFolder;
     // The database link (the database mode, the connection check, the
     // establishment row) and the values it works with (null: the link's
@@ -72,10 +72,10 @@ struct ApplyEnv {
 
 // The result of applying, with what the window has to put into effect.
 struct ApplyResult {
-    bool applied = false;         // false: a check failed, nothing was taken over
-    QString focusField;           // the field that gets the focus after a failed check
-    int tabIndex = -1;            // the settings tab to show after a failed check
-    bool endProgram = false;      // the operator chose to end the program (no server)
+    bool applied = false;    // false: a check failed, nothing was taken over
+    QString focusField;      // the field that gets the focus after a failed check
+    int tabIndex = -1;       // the settings tab to show after a failed check
+    bool endProgram = false; // the operator chose to end the program (no server)
 
     bool languageChanged = false; // the text table was rebuilt
     bool workLocked = false;      // work modes locked in the cash desk without the server
@@ -83,13 +83,13 @@ struct ApplyResult {
     int idleVideoMs = 0;          // idle timer of the advertising videos
     bool useBuiltInReceipt = false;
     bool useBuiltInDayClosing = false;
-    bool cardsMenuItem = false;   // the card report item of the report link bar
-    bool logMenuItem = false;     // the action log item of the report link bar
-    int autoExitMs = 0;           // period of the operator's automatic exit
-    int photoLogMs = 0;           // period of the motion check
+    bool cardsMenuItem = false; // the card report item of the report link bar
+    bool logMenuItem = false;   // the action log item of the report link bar
+    int autoExitMs = 0;         // period of the operator's automatic exit
+    int photoLogMs = 0;         // period of the motion check
     bool photoLogTimerRuns = false;
-    bool restartCamera = false;   // the camera preview restarted on FotoLogCamera
-    int loggingSwitched = 0;      // logging +1 switched on, -1 switched off
+    bool restartCamera = false; // the camera preview restarted on FotoLogCamera
+    int loggingSwitched = 0;    // logging +1 switched on, -1 switched off
 };
 
 // ApplySettingsPage over the record `s` and the page values `page` (a copy

@@ -21,7 +21,11 @@ QStringList StaffRowTexts(const QList<records::AListAdm>& staff, int row)
     return {QString::number(row + 1), staff[row].Naim, MaskedPassword(staff[row].Parol)};
 }
 
-StaffEditor::StaffEditor(QList<records::AListAdm>& staff, Dialogs& dialogs) : staff_(staff), dialogs_(dialogs) {}
+StaffEditor::StaffEditor(QList<records::AListAdm>& staff, Dialogs& dialogs)
+    : staff_(staff)
+    , dialogs_(dialogs)
+{
+}
 
 QString StaffEditor::Clash(const QString& name, const QString& digits, int skip, bool withPassword) const
 {
@@ -35,7 +39,7 @@ QString StaffEditor::Clash(const QString& name, const QString& digits, int skip,
             return GetTextN(114) + QStringLiteral(" - ") + a.Naim + QStringLiteral(" - ") + GetTextN(115);
         // The other member's password stays hidden in the message too.
         return GetTextN(114) + QLatin1Char(' ') + a.Naim + QStringLiteral(" - ") + MaskedPassword(a.Parol)
-               + QLatin1Char(' ') + GetTextN(115);
+            + QLatin1Char(' ') + GetTextN(115);
     }
     return {};
 }

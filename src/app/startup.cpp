@@ -35,7 +35,6 @@ Dialogs& DialogsOf(Station& st)
     return silent;
 }
 
-
 } // namespace
 
 QString TitleText(const records::Settings& s)
@@ -53,9 +52,8 @@ QString StatusClockText(double now)
 {
     const QDateTime at = FromDayNumber(now);
     const QDate d = at.date();
-    return QLatin1Char(' ') + GetTextN(50) + QStringLiteral("  ") + WeekdayName(d.dayOfWeek())
-           + QStringLiteral("  ") + DateInWords(d) + QStringLiteral("  ")
-           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    return QLatin1Char(' ') + GetTextN(50) + QStringLiteral("  ") + WeekdayName(d.dayOfWeek()) + QStringLiteral("  ")
+        + DateInWords(d) + QStringLiteral("  ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
 void TodayBounds(double startTime, double& todayStart, double& todayEnd)
@@ -76,7 +74,7 @@ InitialMode DecideInitialMode(records::Settings& s, const std::function<bool(con
     if (s.CheckBox_PokPriv) {
         s.WorkMode = kModeWelcome;
         const bool exists = !s.Edit_FotoPriv.isEmpty()
-                            && (fileExists ? fileExists(s.Edit_FotoPriv) : QFileInfo(s.Edit_FotoPriv).isFile());
+            && (fileExists ? fileExists(s.Edit_FotoPriv) : QFileInfo(s.Edit_FotoPriv).isFile());
         if (exists)
             m.welcomePicture = s.Edit_FotoPriv;
         else
@@ -91,9 +89,7 @@ InitialMode DecideInitialMode(records::Settings& s, const std::function<bool(con
     switch (s.WorkMode) {
     case kModeGameWindow:
     case kModeCashDesk:
-    case kModeSettings:
-        m.mode = s.WorkMode;
-        break;
+    case kModeSettings: m.mode = s.WorkMode; break;
     default:
         // A value that names no mode shows the welcome page and becomes 0,
         // so the keys of the welcome page work.
@@ -206,12 +202,13 @@ void StationRuntime::SetUpFolders(const QString& dataFolder)
     st_.Settings.FontUpper.He = 14;
     st_.Settings.FontLower.He = 14;
 
-    db_ = std::make_unique<db::DbLink>(dbSettings_, db::LoadDbConfig(dataFolder), st_.dialogs,
-                                       [this] {
-                                           if (onEndProgram)
-                                               onEndProgram();
-                                       },
-                                       dataFolder);
+    db_ = std::make_unique<db::DbLink>(
+        dbSettings_, db::LoadDbConfig(dataFolder), st_.dialogs,
+        [this] {
+            if (onEndProgram)
+                onEndProgram();
+        },
+        dataFolder);
     st_.Db = db_.get();
     // A server lost during work leaves the station on its own files for the
     // rest of the run: the record says so too, the database page shows it
@@ -278,12 +275,10 @@ records::SettingsEnv StationRuntime::SettingsEnv()
     env.openDatabase = [this](const records::Settings& s, const QString& dbFile) { return OpenDatabase(s, dbFile); };
     // The report templates are loaded and checked by the window side's
     // hooks; without them the built-in templates stand.
-    env.useReceiptTemplate = [this](const QString& path) {
-        return useReceiptTemplate ? useReceiptTemplate(path) : true;
-    };
-    env.useDayClosingTemplate = [this](const QString& path) {
-        return useDayClosingTemplate ? useDayClosingTemplate(path) : true;
-    };
+    env.useReceiptTemplate
+        = [this](const QString& path) { return useReceiptTemplate ? useReceiptTemplate(path) : true; };
+    env.useDayClosingTemplate
+        = [this](const QString& path) { return useDayClosingTemplate ? useDayClosingTemplate(path) : true; };
     env.applyControlPanelStyle = [this](const records::Settings& s) {
         if (applyControlPanelStyle)
             applyControlPanelStyle(s);
@@ -314,9 +309,8 @@ records::SettingsEnv StationRuntime::SettingsEnv()
         }
         return true;
     };
-    env.logAction = [](int action, int table, int id, const QString& note) {
-        records::LogAction(action, table, id, note);
-    };
+    env.logAction
+        = [](int action, int table, int id, const QString& note) { records::LogAction(action, table, id, note); };
     env.ensureConnection = [this] {
         if (db_)
             db_->EnsureConnection();
@@ -381,8 +375,7 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         records::UnreadFile unread;
         rep.gamesState = int(records::LoadGameCatalogue(st_.DataFolder, st_.Games, go, st_.dialogs, &unread));
         if (unread.unread)
-            NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kGamesFileName), unread.detail,
-                           unread.copyError);
+            NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kGamesFileName), unread.detail, unread.copyError);
     } catch (...) {
     }
 
@@ -404,8 +397,8 @@ StartReport StationRuntime::LoadAll(int startLanguage, CaptionWriter* captions)
         ho.CheckBox_IstorZakz = s.CheckBox_IstorZakz != 0;
         ho.SpinEdit_IstorZakz = s.SpinEdit_IstorZakz;
         records::UnreadFile unread;
-        rep.historyState = int(records::LoadHistory(st_.DataFolder, ho, st_.History, s.SpinEdit_NomCheta,
-                                                    st_.StartTime, &unread));
+        rep.historyState
+            = int(records::LoadHistory(st_.DataFolder, ho, st_.History, s.SpinEdit_NomCheta, st_.StartTime, &unread));
         if (unread.unread)
             NoteUnreadFile(st_.Notices, QString::fromLatin1(records::kHistoryFileName), unread.detail,
                            unread.copyError);
@@ -444,7 +437,8 @@ bool StationRuntime::Save(bool logIt, bool probeDb, QString* error)
         FinishBackgroundSaves();
         QString why;
         const bool ok = records::SaveSettings(st_.Settings, SettingsEnv(), logIt, probeDb, &why);
-        const QString settingsPath = QDir::toNativeSeparators(records::SettingsFilePath(SettingsEnv())) + QStringLiteral(": ");
+        const QString settingsPath
+            = QDir::toNativeSeparators(records::SettingsFilePath(SettingsEnv())) + QStringLiteral(": ");
         if (!ok && why.startsWith(settingsPath))
             NoteWriteFailure(st_.Notices, QStringLiteral("Posl.k17"), why.mid(settingsPath.size()));
         if (error)

@@ -47,7 +47,7 @@ QString FramedMessage(const QString& text);
 // WorkMode (0, 1, 3, 4; any other value stays on the welcome page).
 struct InitialMode {
     uint8_t mode = kModeWelcome;
-    QString welcomePicture;  // empty: no picture
+    QString welcomePicture; // empty: no picture
 };
 InitialMode DecideInitialMode(records::Settings& s, const std::function<bool(const QString&)>& fileExists = {});
 
@@ -87,13 +87,13 @@ int InputLayoutFor(int currentLayout, int languageIndex);
 
 // What the start-up did, for the window and the tests.
 struct StartReport {
-    int startLanguage = -1;     // yazik.txt at window creation (-1 unreadable)
+    int startLanguage = -1; // yazik.txt at window creation (-1 unreadable)
     records::LoadSettingsResult settings;
-    int gamesState = 0;         // records::GameLoadResult
-    int historyState = 0;       // records::HistoryLoadResult
-    bool rebuiltTexts = false;  // the table was built again after the settings
-    bool endProgram = false;    // the operator chose to end (no server)
-    QStringList leftoversRemoved;  // copies of interrupted writes removed
+    int gamesState = 0;           // records::GameLoadResult
+    int historyState = 0;         // records::HistoryLoadResult
+    bool rebuiltTexts = false;    // the table was built again after the settings
+    bool endProgram = false;      // the operator chose to end (no server)
+    QStringList leftoversRemoved; // copies of interrupted writes removed
 };
 
 // The station's life outside its window. Owns the database link.

@@ -28,20 +28,20 @@ struct CurrentOperatorInfo {
 };
 
 struct Station {
-    QString DataFolder;       // no trailing separator
-    QString PhotoFolder;      // DataFolder/foto
-    QString PhotoLogFolder;   // DataFolder/fotolog
-    AppConfig Config;         // kirvo.ini
+    QString DataFolder;     // no trailing separator
+    QString PhotoFolder;    // DataFolder/foto
+    QString PhotoLogFolder; // DataFolder/fotolog
+    AppConfig Config;       // kirvo.ini
 
     records::Settings Settings;
     records::GameCatalogue Games;
     records::History History;
 
-    double StartTime = 0;     // ServerNow at start
-    double TodayStart = 0;    // whole day of StartTime
-    double TodayEnd = 0;      // next whole day - 0.00001
+    double StartTime = 0;  // ServerNow at start
+    double TodayStart = 0; // whole day of StartTime
+    double TodayEnd = 0;   // next whole day - 0.00001
     CurrentOperatorInfo CurrentOperator;
-    FileNotices Notices;      // record-file trouble the operator is told of
+    FileNotices Notices; // record-file trouble the operator is told of
 
     Dialogs* dialogs = nullptr;
     db::DbLink* Db = nullptr; // null until the database link is set up

@@ -18,9 +18,9 @@ namespace kirvo::db {
 
 namespace {
 
-constexpr int kTextConnected = 334;     // "Соединение с Базой Данных сервера прошло успешно."
-constexpr int kTextNoConnection = 335;  // "Соединение с Базой Данных сервера отсутствует."
-constexpr int kTextUseOwnFiles = 333;   // "Сервер данных не верный. Перевести режим работы с файлом данных?"
+constexpr int kTextConnected = 334; // "Соединение с Базой Данных сервера прошло успешно."
+constexpr int kTextNoConnection = 335; // "Соединение с Базой Данных сервера отсутствует."
+constexpr int kTextUseOwnFiles = 333; // "Сервер данных не верный. Перевести режим работы с файлом данных?"
 
 const QString kProbeSql = QStringLiteral("select ID from STOL where SKIDKA=222");
 
@@ -105,8 +105,8 @@ bool ClearBDAllowed(const std::optional<double>& dateDay, double serverNow)
     return day > 10 && day < std::floor(serverNow) - 3;
 }
 
-bool UpdateCurrentEstablishment(QList<AListZav>& list, int zavedId, const QString& firm,
-                                const QString& zaved, const QString& inn, const QString& adr)
+bool UpdateCurrentEstablishment(QList<AListZav>& list, int zavedId, const QString& firm, const QString& zaved,
+                                const QString& inn, const QString& adr)
 {
     for (AListZav& row : list) {
         if (row.ID == zavedId) {
@@ -120,8 +120,8 @@ bool UpdateCurrentEstablishment(QList<AListZav>& list, int zavedId, const QStrin
     return false;
 }
 
-DbLink::DbLink(DbSettings& settings, DbConfig config, Dialogs* dialogs,
-               std::function<void()> endProgram, QString dataFolder)
+DbLink::DbLink(DbSettings& settings, DbConfig config, Dialogs* dialogs, std::function<void()> endProgram,
+               QString dataFolder)
     : settings_(settings)
     , config_(std::move(config))
     , dialogs_(dialogs)
@@ -187,8 +187,7 @@ DbLink::OpenResult DbLink::OpenForSettings()
     if (settings_.dbMode != kDbServer)
         return OpenResult::NotServerMode;
     Close();
-    OpenDatabase(ResolveDbFile(settings_.fileBD, dataFolder_, settings_.ipServer),
-                 settings_.ipServer);
+    OpenDatabase(ResolveDbFile(settings_.fileBD, dataFolder_, settings_.ipServer), settings_.ipServer);
     if (IsOpen())
         return OpenResult::Connected;
     LoseConnection();
@@ -222,8 +221,7 @@ bool DbLink::EnsureConnection()
     if (IsOpen() && Probe())
         return true;
     Close();
-    OpenDatabase(ResolveDbFile(settings_.fileBD, dataFolder_, settings_.ipServer),
-                 settings_.ipServer);
+    OpenDatabase(ResolveDbFile(settings_.fileBD, dataFolder_, settings_.ipServer), settings_.ipServer);
     // A connection that opens but cannot run the probe (wrong database, no
     // STOL table) counts as lost too.
     if (IsOpen() && Probe())
@@ -248,12 +246,10 @@ double DbLink::LocalNow() const
 
 double DbLink::ServerNow()
 {
-    if (settings_.dbMode != kDbServer || settings_.ipServer == QLatin1String("127.0.0.1")
-        || !IsOpen())
+    if (settings_.dbMode != kDbServer || settings_.ipServer == QLatin1String("127.0.0.1") || !IsOpen())
         return LocalNow();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    if (Run(q, QStringLiteral("select current_timestamp from RDB$DATABASE"), {}, nullptr)
-        && q.next()) {
+    if (Run(q, QStringLiteral("select current_timestamp from RDB$DATABASE"), {}, nullptr) && q.next()) {
         const QDateTime t = q.value(0).toDateTime();
         if (t.isValid())
             return ToDayNumber(t);
@@ -274,8 +270,7 @@ QString DbLink::ZavedFilter() const
     return QStringLiteral(" ID_ZAVED=") + QString::number(settings_.zavedId);
 }
 
-bool DbLink::Run(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> values,
-                 QString* error)
+bool DbLink::Run(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> values, QString* error)
 {
     if (!IsOpen()) {
         if (error)
@@ -346,8 +341,7 @@ bool DbLink::TestConnection(const QString& file, const QString& server)
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
         if (database.isValid()) {
-            open = OpenConnection(database,
-                                  ResolveDbFile(file.trimmed(), dataFolder_, server.trimmed()),
+            open = OpenConnection(database, ResolveDbFile(file.trimmed(), dataFolder_, server.trimmed()),
                                   server.trimmed(), settings_.port, config_, nullptr);
             database.close();
         }

@@ -35,22 +35,22 @@ inline constexpr int kLogVersion = 17;
 // The database settings the link works with (stored with the settings
 // record). The link changes `dbMode` when the server is lost.
 struct DbSettings {
-    int dbMode = kDbOwnFiles;                         // DbMode
-    QString fileBD;                                   // Edit_FileBD as stored
-    QString ipServer = QStringLiteral("127.0.0.1");   // Edit_IPServer
-    int port = 3050;                                  // SpinEdit_Portt
-    int zavedId = 0;                                  // current establishment ID
-    bool edinBDDK = false;                            // CheckBox_EdinBDDK
-    bool zaprRabProg = false;                         // CheckBox_ZaprRabProg
+    int dbMode = kDbOwnFiles;                       // DbMode
+    QString fileBD;                                 // Edit_FileBD as stored
+    QString ipServer = QStringLiteral("127.0.0.1"); // Edit_IPServer
+    int port = 3050;                                // SpinEdit_Portt
+    int zavedId = 0;                                // current establishment ID
+    bool edinBDDK = false;                          // CheckBox_EdinBDDK
+    bool zaprRabProg = false;                       // CheckBox_ZaprRabProg
 };
 
 // One row of ZAVED.
 struct AListZav {
     int ID = 0;
-    QString PREDPR;   // firm
-    QString ZAVED;    // establishment or hall
-    QString INN;      // tax number
-    QString ADR;      // address
+    QString PREDPR; // firm
+    QString ZAVED;  // establishment or hall
+    QString INN;    // tax number
+    QString ADR;    // address
 };
 
 // A card holder row of KLSKID as the card entry reads it.
@@ -58,7 +58,7 @@ struct KlSkidRow {
     int ID = 0;
     QString FIO;
     QString FOTO;
-    QByteArray FOTOB;   // JPEG, empty when null
+    QByteArray FOTOB; // JPEG, empty when null
     QString TEL;
     QString EMAIL;
     int SKIDKA = 0;
@@ -73,8 +73,7 @@ struct KlientRow {
 
 // Result of one statement: ok is false when the statement could not run
 // (no connection, server error); `value` is meaningful only when ok.
-template <typename T>
-struct DbResult {
+template <typename T> struct DbResult {
     bool ok = false;
     T value{};
     QString error;
@@ -102,16 +101,16 @@ bool ClearBDAllowed(const std::optional<double>& dateDay, double serverNow);
 // changed: the in-memory row of the current establishment gets the four
 // texts (already cleaned). Returns whether a row was found. The database is
 // not changed.
-bool UpdateCurrentEstablishment(QList<AListZav>& list, int zavedId, const QString& firm,
-                                const QString& zaved, const QString& inn, const QString& adr);
+bool UpdateCurrentEstablishment(QList<AListZav>& list, int zavedId, const QString& firm, const QString& zaved,
+                                const QString& inn, const QString& adr);
 
 class DbLink {
 public:
     // `settings` must outlive the link; `dialogs` may be null (then no
     // message is shown and questions count as Yes); `endProgram` is called
     // when the operator chooses to end the program.
-    DbLink(DbSettings& settings, DbConfig config, Dialogs* dialogs,
-           std::function<void()> endProgram, QString dataFolder = {});
+    DbLink(DbSettings& settings, DbConfig config, Dialogs* dialogs, std::function<void()> endProgram,
+           QString dataFolder = {});
     ~DbLink();
     DbLink(const DbLink&) = delete;
     DbLink& operator=(const DbLink&) = delete;
@@ -146,10 +145,7 @@ public:
     OpenResult ApplyPage(const PageValues& page);
     // Whether the work modes stay locked: CheckBox_ZaprRabProg with DbMode
     // other than 2.
-    bool WorkLockedWithoutServer() const
-    {
-        return settings_.zaprRabProg && settings_.dbMode != kDbServer;
-    }
+    bool WorkLockedWithoutServer() const { return settings_.zaprRabProg && settings_.dbMode != kDbServer; }
 
     // Before every database operation: does nothing unless DbMode is 2;
     // probes the connection, reconnects once, and when that fails falls back
@@ -216,8 +212,7 @@ public:
     DbResult<int> StationCount(int zavedId);
     // One LOG row: ID_ZAV the current establishment, COMP 0, VERS 17;
     // NTAB, IDIZM NULL when not above 0, PRIM NULL when the note is empty.
-    bool InsertLog(double vrem, int action, int tableCode, int recordId, const QString& note,
-                   QString* error = nullptr);
+    bool InsertLog(double vrem, int action, int tableCode, int recordId, const QString& note, QString* error = nullptr);
     // "delete from LOG where VREM<? and COMP=?" / "... where VREM<?".
     DbResult<int> DeleteLogBefore(double vrem, int comp);
     DbResult<int> DeleteLogBeforeAllStations(double vrem);
@@ -235,8 +230,7 @@ public:
     const DbSettings& settings() const { return settings_; }
 
 private:
-    bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> values,
-             QString* error);
+    bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> values, QString* error);
     void LoseConnection();
     double LocalNow() const;
 

@@ -15,20 +15,16 @@ bool StoreServerLogEntry(DbLink& link, const QString& dataFolder, const records:
         return false;
     // The same text the file branch of LogAction writes: the context
     // (establishment, card holder, cash day, staff name) and the note.
-    const QByteArray text =
-        records::ToCodePage1251(records::LogText(entry.table, entry.context, entry.note));
-    return records::AppendLogRecord(
-        QDir(dataFolder).filePath(QString::fromLatin1(records::kLogFileName)), entry.time,
-        entry.action, text);
+    const QByteArray text = records::ToCodePage1251(records::LogText(entry.table, entry.context, entry.note));
+    return records::AppendLogRecord(QDir(dataFolder).filePath(QString::fromLatin1(records::kLogFileName)), entry.time,
+                                    entry.action, text);
 }
 
 void AttachActionLog(records::ActionLogConfig& config, DbLink& link)
 {
     const QString folder = config.dataFolder;
     DbLink* l = &link;
-    config.serverInsert = [l, folder](const records::LogEntry& entry) {
-        StoreServerLogEntry(*l, folder, entry);
-    };
+    config.serverInsert = [l, folder](const records::LogEntry& entry) { StoreServerLogEntry(*l, folder, entry); };
     config.ensureConnection = [l] { l->EnsureConnection(); };
 }
 

@@ -9,9 +9,9 @@ namespace kirvo::db {
 class DbLink;
 
 // Stores one entry: the LOG insert while DbMode is 2 (the caller checked
-// the connection before it took the entry's time). When the server is unreachable (or DbMode fell to 0 on the way) the entry
-// is appended to log.k17 of `dataFolder` with the text its note gives.
-// Returns true when the entry was kept somewhere.
+// the connection before it took the entry's time). When the server is unreachable (or DbMode fell to 0 on the way) the
+// entry is appended to log.k17 of `dataFolder` with the text its note gives. Returns true when the entry was kept
+// somewhere.
 bool StoreServerLogEntry(DbLink& link, const QString& dataFolder, const records::LogEntry& entry);
 
 // Sets the connection check and the LOG insert hook (with the log.k17

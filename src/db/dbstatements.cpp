@@ -37,8 +37,8 @@ DbResult<std::optional<KlSkidRow>> DbLink::FindCardByCode(const QString& code)
 {
     DbResult<std::optional<KlSkidRow>> r;
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    const QString base = QStringLiteral(
-        "select ID, FIO, FOTO, FOTOB, TEL, EMAIL, SKIDKA, AVANS from KLSKID where KOD=? and");
+    const QString base
+        = QStringLiteral("select ID, FIO, FOTO, FOTOB, TEL, EMAIL, SKIDKA, AVANS from KLSKID where KOD=? and");
     const bool ok = settings_.edinBDDK
         ? Run(q, base + QStringLiteral(" ID_ZAVED>=0"), {code}, &r.error)
         : Run(q, base + QStringLiteral(" ID_ZAVED=?"), {code, settings_.zavedId}, &r.error);
@@ -81,9 +81,8 @@ DbResult<int> DbLink::ResetCardCounters()
     DbResult<int> r;
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     const QString base = QStringLiteral("update KLSKID set SKIDKA=0, SUMMA=0 where");
-    r.ok = settings_.edinBDDK
-        ? Run(q, base + QStringLiteral(" ID_ZAVED>=0"), {}, &r.error)
-        : Run(q, base + QStringLiteral(" ID_ZAVED=?"), {settings_.zavedId}, &r.error);
+    r.ok = settings_.edinBDDK ? Run(q, base + QStringLiteral(" ID_ZAVED>=0"), {}, &r.error)
+                              : Run(q, base + QStringLiteral(" ID_ZAVED=?"), {settings_.zavedId}, &r.error);
     if (r.ok)
         r.value = q.numRowsAffected();
     return r;
@@ -128,8 +127,7 @@ DbResult<int> DbLink::FindClosingOn(int comp, int kasDen)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     QString error;
-    const bool ran = Run(q, QStringLiteral("select ID from ZAKDEN where COMP=? and KASDEN=?"),
-                         {comp, kasDen}, &error);
+    const bool ran = Run(q, QStringLiteral("select ID from ZAKDEN where COMP=? and KASDEN=?"), {comp, kasDen}, &error);
     return FirstId(q, ran, error);
 }
 
@@ -137,8 +135,7 @@ DbResult<int> DbLink::FindClosingAfter(int comp, int kasDen)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     QString error;
-    const bool ran = Run(q, QStringLiteral("select ID from ZAKDEN where COMP=? and KASDEN>?"),
-                         {comp, kasDen}, &error);
+    const bool ran = Run(q, QStringLiteral("select ID from ZAKDEN where COMP=? and KASDEN>?"), {comp, kasDen}, &error);
     return FirstId(q, ran, error);
 }
 
@@ -146,22 +143,19 @@ DbResult<int> DbLink::StationCount(int zavedId)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     QString error;
-    const bool ran = Run(q, QStringLiteral("select count(distinct COMP) as KOLC from STOL where ID_ZAV=?"),
-                         {zavedId}, &error);
+    const bool ran
+        = Run(q, QStringLiteral("select count(distinct COMP) as KOLC from STOL where ID_ZAV=?"), {zavedId}, &error);
     return FirstId(q, ran, error);
 }
 
-bool DbLink::InsertLog(double vrem, int action, int tableCode, int recordId, const QString& note,
-                       QString* error)
+bool DbLink::InsertLog(double vrem, int action, int tableCode, int recordId, const QString& note, QString* error)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     return Run(q,
                QStringLiteral("insert into LOG (ID_ZAV, VREM, COMP, VERS, DEYSTV, NTAB, IDIZM, PRIM)"
                               " values (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {settings_.zavedId, vrem, 0, kLogVersion, action,
-                tableCode > 0 ? QVariant(tableCode) : NullInt(),
-                recordId > 0 ? QVariant(recordId) : NullInt(),
-                note.isEmpty() ? NullText() : QVariant(note)},
+               {settings_.zavedId, vrem, 0, kLogVersion, action, tableCode > 0 ? QVariant(tableCode) : NullInt(),
+                recordId > 0 ? QVariant(recordId) : NullInt(), note.isEmpty() ? NullText() : QVariant(note)},
                error);
 }
 

@@ -18,7 +18,10 @@ public:
 // Answers every question with a fixed answer and remembers what was shown.
 class RecordingDialogs : public Dialogs {
 public:
-    explicit RecordingDialogs(bool answer = true) : answer_(answer) {}
+    explicit RecordingDialogs(bool answer = true)
+        : answer_(answer)
+    {
+    }
     void ShowMsg(const QString& text) override { shown.append(text); }
     bool AskYesNo(const QString& text) override
     {

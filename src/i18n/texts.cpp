@@ -40,27 +40,76 @@ struct LanguageInfo {
 };
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
-    {"rus", "Russian ( Русский )", "Russian.frc", true, "ru", "Английская",
+    {"rus",
+     "Russian ( Русский )",
+     "Russian.frc",
+     true,
+     "ru",
+     "Английская",
      {"Стандартный", "Тёмный", "Синий", "Зелёный", "Графит"}},
-    {"eng", "English ( Английский )", "English.frc", false, "", "English",
+    {"eng",
+     "English ( Английский )",
+     "English.frc",
+     false,
+     "",
+     "English",
      {"Standard", "Dark", "Blue", "Green", "Graphite"}},
-    {"bel", "Belarussian ( Беларускi )", "Russian.frc", true, "ru", "Англійская",
+    {"bel",
+     "Belarussian ( Беларускi )",
+     "Russian.frc",
+     true,
+     "ru",
+     "Англійская",
      {"Стандартны", "Цёмны", "Сіні", "Зялёны", "Графіт"}},
-    {"mongol", "Mongolian ( Монгол хэл )", "English.frc", false, "", "Англи",
+    {"mongol",
+     "Mongolian ( Монгол хэл )",
+     "English.frc",
+     false,
+     "",
+     "Англи",
      {"Стандарт", "Бараан", "Цэнхэр", "Ногоон", "Бал чулуу"}},
-    {"pl", "Polska ( Polski )", "Polish.frc", false, "pl", "Angielska",
+    {"pl",
+     "Polska ( Polski )",
+     "Polish.frc",
+     false,
+     "pl",
+     "Angielska",
      {"Standardowy", "Ciemny", "Niebieski", "Zielony", "Grafitowy"}},
-    {"uzb", "Uzbek ( Ўзбекча )", "Russian.frc", true, "ru", "Инглизча",
-     {"Стандарт", "Тўқ", "Кўк", "Яшил", "Графит"}},
-    {"ukr", "Ukraine ( Український )", "Ukrainian.frc", false, "uk", "Англійська",
+    {"uzb", "Uzbek ( Ўзбекча )", "Russian.frc", true, "ru", "Инглизча", {"Стандарт", "Тўқ", "Кўк", "Яшил", "Графит"}},
+    {"ukr",
+     "Ukraine ( Український )",
+     "Ukrainian.frc",
+     false,
+     "uk",
+     "Англійська",
      {"Стандартний", "Темний", "Синій", "Зелений", "Графіт"}},
-    {"bg", "Български ( Bulgarian )", "Bulgarian.frc", false, "bg", "Английска",
+    {"bg",
+     "Български ( Bulgarian )",
+     "Bulgarian.frc",
+     false,
+     "bg",
+     "Английска",
      {"Стандартен", "Тъмен", "Син", "Зелен", "Графит"}},
-    {"kz", "Kazakh ( Қазақ )", "Russian.frc", true, "ru", "Ағылшынша",
+    {"kz",
+     "Kazakh ( Қазақ )",
+     "Russian.frc",
+     true,
+     "ru",
+     "Ағылшынша",
      {"Стандартты", "Күңгірт", "Көк", "Жасыл", "Графит"}},
-    {"az", "Azerbaijani ( Azərbaycanca )", nullptr, false, "", "İngiliscə",
+    {"az",
+     "Azerbaijani ( Azərbaycanca )",
+     nullptr,
+     false,
+     "",
+     "İngiliscə",
      {"Standart", "Tünd", "Mavi", "Yaşıl", "Qrafit"}},
-    {"ge", "Georgian ( ქართული )", nullptr, false, "", "ინგლისური",
+    {"ge",
+     "Georgian ( ქართული )",
+     nullptr,
+     false,
+     "",
+     "ინგლისური",
      {"სტანდარტული", "მუქი", "ლურჯი", "მწვანე", "გრაფიტი"}},
 }};
 
@@ -74,19 +123,18 @@ struct TextState {
     DerivedTexts derived;
     QString reportLanguageFile;
     DialogKitStrings dialogKit;
-    int interfaceLanguage = 0;  // the index of the last build from a built-in table
+    int interfaceLanguage = 0; // the index of the last build from a built-in table
 };
 
 DerivedTexts RussianDerivedTexts()
 {
     DerivedTexts d;
-    d.monthNames = {QStringLiteral("января"), QStringLiteral("февраля"), QStringLiteral("марта"),
-                    QStringLiteral("апреля"), QStringLiteral("мая"), QStringLiteral("июня"),
-                    QStringLiteral("июля"), QStringLiteral("августа"), QStringLiteral("сентября"),
-                    QStringLiteral("октября"), QStringLiteral("ноября"), QStringLiteral("декабря")};
-    d.weekdayNames = {QStringLiteral("понедельник"), QStringLiteral("вторник"),
-                      QStringLiteral("среда"), QStringLiteral("четверг"),
-                      QStringLiteral("пятница"), QStringLiteral("суббота"),
+    d.monthNames
+        = {QStringLiteral("января"),   QStringLiteral("февраля"), QStringLiteral("марта"),  QStringLiteral("апреля"),
+           QStringLiteral("мая"),      QStringLiteral("июня"),    QStringLiteral("июля"),   QStringLiteral("августа"),
+           QStringLiteral("сентября"), QStringLiteral("октября"), QStringLiteral("ноября"), QStringLiteral("декабря")};
+    d.weekdayNames = {QStringLiteral("понедельник"), QStringLiteral("вторник"), QStringLiteral("среда"),
+                      QStringLiteral("четверг"),     QStringLiteral("пятница"), QStringLiteral("суббота"),
                       QStringLiteral("воскресенье")};
     SplitVisitorCounter(QStringLiteral("Посетитель 1 из 5"), d.visitorBefore, d.visitorBetween);
     return d;
@@ -143,9 +191,8 @@ const QStringList& CurrentTextTable()
 QString FileLineErrorMessage(int line)
 {
     const QString n = QString::number(line);
-    return QStringLiteral("Ошибка доступа к файлу. Строка ") + n + QLatin1Char('\r')
-           + QString(15, QLatin1Char(' ')) + QStringLiteral("The error of the access to file. Line ")
-           + n;
+    return QStringLiteral("Ошибка доступа к файлу. Строка ") + n + QLatin1Char('\r') + QString(15, QLatin1Char(' '))
+        + QStringLiteral("The error of the access to file. Line ") + n;
 }
 
 QString GetTextMax(int n, int max, Dialogs& dialogs)
@@ -222,9 +269,8 @@ QString DateInWords(const QDate& date)
 {
     if (!date.isValid())
         return {};
-    QString s = QString::number(date.day()) + QLatin1Char(' ') + MonthNameGenitive(date.month())
-                + QLatin1Char(' ') + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                + QLatin1Char(' ');
+    QString s = QString::number(date.day()) + QLatin1Char(' ') + MonthNameGenitive(date.month()) + QLatin1Char(' ')
+        + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + QLatin1Char(' ');
     const QString year = GetTextN(276);
     if (year.size() <= 8)
         s += year;
@@ -237,8 +283,7 @@ LanguageText ParseLanguageText(const QByteArray& bytes)
 {
     LanguageText out;
     qsizetype pos = 0;
-    if (bytes.size() >= 2 && static_cast<uchar>(bytes[0]) == 0xFF
-        && static_cast<uchar>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<uchar>(bytes[0]) == 0xFF && static_cast<uchar>(bytes[1]) == 0xFE)
         pos = 2;
     // An odd last byte is no code unit and is dropped.
     const qsizetype units = (bytes.size() - pos) / 2;
@@ -297,7 +342,7 @@ QString ResolveLanguageFile(const QString& setting, const QString& dataFolder)
     if (name.isEmpty())
         return {};
     const bool hasFolder = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                           || (name.size() >= 2 && name.at(1) == QLatin1Char(':'));
+        || (name.size() >= 2 && name.at(1) == QLatin1Char(':'));
     if (hasFolder)
         return name;
     QString folder = dataFolder;
@@ -320,8 +365,7 @@ QString BuiltInTableName(int index)
 
 QString BuiltInTablePath(int index)
 {
-    return ValidIndex(index) ? QStringLiteral(":/kirvo/lang/%1.lng").arg(BuiltInTableName(index))
-                             : QString();
+    return ValidIndex(index) ? QStringLiteral(":/kirvo/lang/%1.lng").arg(BuiltInTableName(index)) : QString();
 }
 
 const QStringList& BuiltInTable(int index)
@@ -362,20 +406,17 @@ QString ReportDesignerLanguageFile(int index)
 DialogKitStrings DialogKitFor(int index)
 {
     if (ValidIndex(index) && !kLanguages[index].russianDialogKit)
-        return {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
-                QStringLiteral("Cancel"), false};
-    return {QStringLiteral("&Да"), QStringLiteral("&Нет"), QStringLiteral("OK"),
-            QStringLiteral("Отмена"), true};
+        return {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"), QStringLiteral("Cancel"), false};
+    return {QStringLiteral("&Да"), QStringLiteral("&Нет"), QStringLiteral("OK"), QStringLiteral("Отмена"), true};
 }
 
 QList<LanguageItem> LanguageSelectorItems()
 {
-    return {{QStringLiteral("  Русский"), 0},      {QStringLiteral("  English"), 1},
-            {QStringLiteral("  Azərbaycanca"), 9}, {QStringLiteral("  Беларускi"), 2},
-            {QStringLiteral("  Български"), 7},    {QStringLiteral("  ქართული"), 10},
-            {QStringLiteral("  Қазақ"), 8},        {QStringLiteral("  Монгол хэл"), 3},
-            {QStringLiteral("  Polski"), 4},       {QStringLiteral("  Ўзбекча"), 5},
-            {QStringLiteral("  Український"), 6}};
+    return {
+        {QStringLiteral("  Русский"), 0},   {QStringLiteral("  English"), 1},    {QStringLiteral("  Azərbaycanca"), 9},
+        {QStringLiteral("  Беларускi"), 2}, {QStringLiteral("  Български"), 7},  {QStringLiteral("  ქართული"), 10},
+        {QStringLiteral("  Қазақ"), 8},     {QStringLiteral("  Монгол хэл"), 3}, {QStringLiteral("  Polski"), 4},
+        {QStringLiteral("  Ўзбекча"), 5},   {QStringLiteral("  Український"), 6}};
 }
 
 int ReadLanguageIndexFile(const QString& path)
@@ -452,8 +493,8 @@ void TakeDerivedTexts(CaptionPass& pass)
 
 } // namespace
 
-BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QString& dataFolder,
-                           Dialogs& dialogs, CaptionWriter* writer)
+BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QString& dataFolder, Dialogs& dialogs,
+                           CaptionWriter* writer)
 {
     TextState& s = state();
     BuildResult result;

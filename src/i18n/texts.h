@@ -135,7 +135,10 @@ int ReadStartLanguageIndex();
 // has stopped and every later fetch gives an empty text without a message.
 class CaptionPass {
 public:
-    explicit CaptionPass(Dialogs& dialogs) : dialogs_(dialogs) {}
+    explicit CaptionPass(Dialogs& dialogs)
+        : dialogs_(dialogs)
+    {
+    }
     QString Take(int n, int max);     // clearing fetch
     QString TakeKeep(int n, int max); // keeping fetch (entries marked to keep)
     bool stopped() const { return stopped_; }
@@ -161,16 +164,16 @@ public:
 void TakeWelcomeCaptions(CaptionPass& pass);
 
 struct BuildResult {
-    bool fromFile = false;     // the table is the language file
-    int badLine = 0;           // the language file was refused at this line
-    bool captionPass = false;  // the caption pass ran (it may have stopped)
+    bool fromFile = false;    // the table is the language file
+    int badLine = 0;          // the language file was refused at this line
+    bool captionPass = false; // the caption pass ran (it may have stopped)
 };
 
 // Builds the current table from the language file setting (cleared when its
 // file is missing or refused) and the language index, then runs the caption
 // pass. The file-line message goes through `dialogs`.
-BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QString& dataFolder,
-                           Dialogs& dialogs, CaptionWriter* writer = nullptr);
+BuildResult BuildTextTable(int languageIndex, QString& languageFile, const QString& dataFolder, Dialogs& dialogs,
+                           CaptionWriter* writer = nullptr);
 
 // The report engine's language file and the dialog kit chosen by the last
 // build that used a built-in table.

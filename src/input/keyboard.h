@@ -10,17 +10,17 @@ namespace kirvo::input {
 
 inline constexpr int kKeyboardMinWidth = 700;
 inline constexpr int kKeyboardMinHeight = 350;
-inline constexpr int kLangUsEnglish = 1033;  // 0x0409
-inline constexpr int kLangRussian = 1049;    // 0x0419
+inline constexpr int kLangUsEnglish = 1033; // 0x0409
+inline constexpr int kLangRussian = 1049;   // 0x0419
 
 // IzmForm: the top panel and the text line for a window of height h and
 // width w (the panel is as wide as the window).
 struct KeyboardMetrics {
-    int panelHeight = 0;    // trunc(h / 7)
-    int lineFontSize = 0;   // trunc(panel height × 0.25)
-    int lineWidth = 0;      // panel width − 225 (never below 0)
-    int lineHeight = 0;     // trunc(panel height / 2)
-    int lineTop = 0;        // trunc((panel height − line height) / 2)
+    int panelHeight = 0;  // trunc(h / 7)
+    int lineFontSize = 0; // trunc(panel height × 0.25)
+    int lineWidth = 0;    // panel width − 225 (never below 0)
+    int lineHeight = 0;   // trunc(panel height / 2)
+    int lineTop = 0;      // trunc((panel height − line height) / 2)
 };
 KeyboardMetrics KeyboardMetricsFor(int h, int w);
 

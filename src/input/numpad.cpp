@@ -24,12 +24,9 @@ bool PadModeFromCode(const QString& code, PadMode* mode)
 QString PadModeCode(PadMode mode)
 {
     switch (mode) {
-    case PadMode::Price:
-        return QStringLiteral("st");
-    case PadMode::CashInOut:
-        return QStringLiteral("id");
-    case PadMode::Payment:
-        return QStringLiteral("so");
+    case PadMode::Price: return QStringLiteral("st");
+    case PadMode::CashInOut: return QStringLiteral("id");
+    case PadMode::Payment: return QStringLiteral("so");
     }
     return {};
 }
@@ -44,7 +41,9 @@ int WindowAlpha(int opacityPercent)
 // ---------------------------------------------------------------------------
 // Numeric pad
 
-NumericPad::NumericPad(PadMode mode, double startAmount) : mode_(mode), amount_(startAmount)
+NumericPad::NumericPad(PadMode mode, double startAmount)
+    : mode_(mode)
+    , amount_(startAmount)
 {
     display_ = mode == PadMode::Payment ? QStringLiteral("0") : money::FormatMoney(startAmount);
 }
@@ -58,10 +57,8 @@ bool NumericPad::Enabled(PadButton b) const
     case PadButton::MinusTen:
     case PadButton::Plus:
     case PadButton::Minus:
-    case PadButton::Del:
-        return mode_ != PadMode::Payment;
-    default:
-        return true;
+    case PadButton::Del: return mode_ != PadMode::Payment;
+    default: return true;
     }
 }
 
@@ -156,24 +153,12 @@ bool NumericPad::Press(PadButton b)
             Digit(QLatin1Char('.'));
         }
         return true;
-    case PadButton::Plus:
-        Sign(PadOperation::Add);
-        return false;
-    case PadButton::Minus:
-        Sign(PadOperation::Subtract);
-        return false;
-    case PadButton::PlusOne:
-        Step(1);
-        return true;
-    case PadButton::MinusOne:
-        Step(-1);
-        return true;
-    case PadButton::PlusTen:
-        Step(10);
-        return true;
-    case PadButton::MinusTen:
-        Step(-10);
-        return true;
+    case PadButton::Plus: Sign(PadOperation::Add); return false;
+    case PadButton::Minus: Sign(PadOperation::Subtract); return false;
+    case PadButton::PlusOne: Step(1); return true;
+    case PadButton::MinusOne: Step(-1); return true;
+    case PadButton::PlusTen: Step(10); return true;
+    case PadButton::MinusTen: Step(-10); return true;
     case PadButton::Del:
         display_ = display_.trimmed();
         display_.chop(1);
@@ -183,12 +168,8 @@ bool NumericPad::Press(PadButton b)
             pending_ = PadOperation::None;
         }
         return false;
-    case PadButton::Ok:
-        Ok();
-        return false;
-    default:
-        Digit(QChar(u'0' + (int(b) - int(PadButton::D0))));
-        return true;
+    case PadButton::Ok: Ok(); return false;
+    default: Digit(QChar(u'0' + (int(b) - int(PadButton::D0)))); return true;
     }
 }
 
@@ -214,16 +195,10 @@ NumericPad::KeyResult NumericPad::Key(int k)
         Digit(QLatin1Char('.'));
         return KeyResult::TakenWithSound;
     // The keypad's "+" and "-" act whether their buttons are on or not.
-    case vk::Add:
-        Sign(PadOperation::Add);
-        return KeyResult::Taken;
-    case vk::Subtract:
-        Sign(PadOperation::Subtract);
-        return KeyResult::Taken;
-    case vk::Multiply:
-        return button(PadButton::PlusTen);
-    case vk::Divide:
-        return button(PadButton::MinusTen);
+    case vk::Add: Sign(PadOperation::Add); return KeyResult::Taken;
+    case vk::Subtract: Sign(PadOperation::Subtract); return KeyResult::Taken;
+    case vk::Multiply: return button(PadButton::PlusTen);
+    case vk::Divide: return button(PadButton::MinusTen);
     case vk::Delete:
     case vk::Back:
         display_.chop(1);
@@ -233,21 +208,19 @@ NumericPad::KeyResult NumericPad::Key(int k)
             pending_ = PadOperation::None;
         }
         return KeyResult::Taken;
-    case vk::Return:
-        Ok();
-        return KeyResult::Taken;
-    case vk::Escape:
-        Escape();
-        return KeyResult::Taken;
-    default:
-        return KeyResult::Ignored;
+    case vk::Return: Ok(); return KeyResult::Taken;
+    case vk::Escape: Escape(); return KeyResult::Taken;
+    default: return KeyResult::Ignored;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Password pad
 
-PasswordPad::PasswordPad(const QString& preset) : display_(preset) {}
+PasswordPad::PasswordPad(const QString& preset)
+    : display_(preset)
+{
+}
 
 QString PasswordPad::maskedDisplay() const
 {

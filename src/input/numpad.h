@@ -8,9 +8,9 @@ namespace kirvo::input {
 
 // The three modes of the numeric pad, by their codes "st", "id" and "so".
 enum class PadMode {
-    Price,      // "st": prices of a game
-    CashInOut,  // "id": withdrawal and deposit amounts
-    Payment,    // "so": the cash and cashless fields of the payment dialog
+    Price,     // "st": prices of a game
+    CashInOut, // "id": withdrawal and deposit amounts
+    Payment,   // "so": the cash and cashless fields of the payment dialog
 };
 // "st", "id", "so"; anything else is no mode (false).
 bool PadModeFromCode(const QString& code, PadMode* mode);
@@ -24,8 +24,25 @@ enum class PadOperation { None, Add, Subtract };
 
 // Buttons of the numeric pad.
 enum class PadButton {
-    D0, D1, D2, D3, D4, D5, D6, D7, D8, D9,
-    Point, Plus, Minus, PlusOne, MinusOne, PlusTen, MinusTen, Del, Ok,
+    D0,
+    D1,
+    D2,
+    D3,
+    D4,
+    D5,
+    D6,
+    D7,
+    D8,
+    D9,
+    Point,
+    Plus,
+    Minus,
+    PlusOne,
+    MinusOne,
+    PlusTen,
+    MinusTen,
+    Del,
+    Ok,
 };
 
 // Virtual key codes of the physical keys the pads take.
@@ -96,8 +113,8 @@ public:
     QString maskedDisplay() const;
     // Digit d (0 to 9): replaces the display when fresh, else appended.
     void Digit(int d);
-    void Enter();   // the entered password = the display's digits; closed
-    void Cancel();  // closed; the entered password stays empty
+    void Enter();  // the entered password = the display's digits; closed
+    void Cancel(); // closed; the entered password stays empty
     // A physical key: digits of both rows, Enter, Escape. Returns whether taken.
     bool Key(int virtualKey);
 

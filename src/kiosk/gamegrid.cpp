@@ -55,9 +55,8 @@ void GamePager::SetGameAt(int slot, int game)
     tileGames_[slot] = game;
 }
 
-QList<GamePager::Placement> GamePager::BuildFirstPage(
-    const records::GameCatalogue& games, const Options& o,
-    const std::function<bool(const records::AListIgri&)>& videoExists)
+QList<GamePager::Placement> GamePager::BuildFirstPage(const records::GameCatalogue& games, const Options& o,
+                                                      const std::function<bool(const records::AListIgri&)>& videoExists)
 {
     QList<Placement> out;
     tileGames_.clear();
@@ -145,7 +144,7 @@ bool GamePager::PreviousPage(const records::GameCatalogue& games, const Options&
     // two pages the walk goes round more than once, and stopping after one
     // round would show a later page instead of the one before.
     int passed = 0;
-    const int64_t maxSteps = int64_t(2) * cells * n;  // ends even on odd input
+    const int64_t maxSteps = int64_t(2) * cells * n; // ends even on odd input
     for (int64_t steps = 0; steps < maxSteps && passed < 2 * cells; ++steps) {
         if (games.at(c).Ispolz)
             ++passed;

@@ -36,15 +36,15 @@ class GamePager {
 public:
     struct Placement {
         int slot = 0;
-        int game = -1;  // catalogue index
+        int game = -1; // catalogue index
         int row = 0;
         int column = 0;
     };
     struct Options {
         int columns = 2;
         int rows = 2;
-        bool autoPaging = false;  // Check_AutoLisIgr
-        bool chaotic = false;     // Radio_AutoLisIgrN = 1 ("хаотично")
+        bool autoPaging = false; // Check_AutoLisIgr
+        bool chaotic = false;    // Radio_AutoLisIgrN = 1 ("хаотично")
     };
 
     // Random choices of a page; unset: a generator seeded from the clock

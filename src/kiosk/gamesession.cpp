@@ -4,9 +4,9 @@
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "net/mail.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
-#include "net/mail.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -25,11 +25,11 @@ class HistoryWriter;
 
 // How a game's program is started.
 struct LaunchCommand {
-    QString program;      // what is executed (searched in PATH without a folder)
+    QString program; // what is executed (searched in PATH without a folder)
     QStringList args;
-    QString folder;       // working folder
-    QString runningName;  // RunningProgram: the file name, or the whole path
-    bool executable = false;  // IsExecutablePath held
+    QString folder;          // working folder
+    QString runningName;     // RunningProgram: the file name, or the whole path
+    bool executable = false; // IsExecutablePath held
 };
 
 // Native programs start directly; ".exe", ".com" and ".bat" start through
@@ -107,7 +107,7 @@ public:
     ~GameSession() override;
 
     // ---- the current-game state ----
-    records::AListIgri* CurrentGame() const;  // null when none or removed
+    records::AListIgri* CurrentGame() const; // null when none or removed
     double AmountDue = 0;
     int32_t PriceMode = 1;
     QString RunningProgram;

@@ -20,7 +20,10 @@ MoneyOptions& Options()
     return options;
 }
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
 
 // `text` without leading and trailing characters of code 32 and below.
 QString TrimControls(const QString& text)
@@ -60,9 +63,15 @@ bool Converts(const QString& text)
 
 } // namespace
 
-MoneyOptions& CurrentMoneyOptions() { return Options(); }
+MoneyOptions& CurrentMoneyOptions()
+{
+    return Options();
+}
 
-void SetMoneyOptions(const MoneyOptions& options) { Options() = options; }
+void SetMoneyOptions(const MoneyOptions& options)
+{
+    Options() = options;
+}
 
 QChar SystemDecimalSeparator()
 {
@@ -88,9 +97,7 @@ bool TextToNumber(const QString& text, QChar separator, double* out)
     ascii.reserve(size_t(t.size()));
     qsizetype i = 0;
     const qsizetype n = t.size();
-    auto isDigit = [&](qsizetype at) {
-        return at < n && t.at(at) >= u'0' && t.at(at) <= u'9';
-    };
+    auto isDigit = [&](qsizetype at) { return at < n && t.at(at) >= u'0' && t.at(at) <= u'9'; };
     if (i < n && (t.at(i) == u'-' || t.at(i) == u'+')) {
         if (t.at(i) == u'-')
             ascii.push_back('-');
@@ -271,7 +278,10 @@ QString PriceTextOfSize(double amount)
 
 } // namespace
 
-QString PriceText(double amount) { return SignedText(amount, PriceTextOfSize); }
+QString PriceText(double amount)
+{
+    return SignedText(amount, PriceTextOfSize);
+}
 
 double RoundPrice(double amount)
 {
@@ -284,7 +294,10 @@ double RoundPrice(double amount)
     return 0.0;
 }
 
-QString FormatMoney(double amount) { return ToDecimalPoint(PriceText(amount)); }
+QString FormatMoney(double amount)
+{
+    return ToDecimalPoint(PriceText(amount));
+}
 
 QString ToDecimalPoint(const QString& text)
 {
@@ -330,7 +343,10 @@ QString FormatQuantityOfSize(double quantity)
 
 } // namespace
 
-QString FormatQuantity(double quantity) { return SignedText(quantity, FormatQuantityOfSize); }
+QString FormatQuantity(double quantity)
+{
+    return SignedText(quantity, FormatQuantityOfSize);
+}
 
 QString CurrencySuffix()
 {

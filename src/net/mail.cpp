@@ -92,7 +92,9 @@ QString MailFailureNotice(const QString& reason)
 }
 
 Mailer::Mailer(const records::Settings& settings, QObject* parent)
-    : QObject(parent), settings_(settings), sender_(std::make_unique<MailSender>())
+    : QObject(parent)
+    , settings_(settings)
+    , sender_(std::make_unique<MailSender>())
 {
 }
 

@@ -27,8 +27,8 @@ QString MailBodyWithFooter(const QString& body);
 // One notice a caller wants sent.
 struct MailNotice {
     QString subject;
-    QString body;  // without the footer; SendMail adds it
-    QString to;    // the recipients text
+    QString body; // without the footer; SendMail adds it
+    QString to;   // the recipients text
 };
 
 // The callers' rules. Each returns the notice to send, or nothing; the

@@ -29,7 +29,8 @@ bool LoadAttachments(MailMessage& m, QString* reason)
     return true;
 }
 
-MailSender::MailSender(QObject* parent) : QObject(parent)
+MailSender::MailSender(QObject* parent)
+    : QObject(parent)
 {
     qRegisterMetaType<kirvo::net::SendResult>();
     worker_ = std::thread([this] { Run(); });

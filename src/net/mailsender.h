@@ -15,7 +15,7 @@ namespace kirvo::net {
 
 struct MailJob {
     MailServer server;
-    MailMessage message;  // attachments with a path are read by the worker
+    MailMessage message; // attachments with a path are read by the worker
 };
 
 class MailSender : public QObject {
@@ -52,7 +52,7 @@ private:
     SendLimits limits_;
     bool stop_ = false;
     std::atomic_bool abort_{false};
-    int pending_ = 0;  // owner's thread only
+    int pending_ = 0; // owner's thread only
     std::thread worker_;
 };
 

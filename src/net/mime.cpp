@@ -81,7 +81,7 @@ QByteArray Parameter(const char* name, const QString& value)
     if (IsPrintableAscii(value) && value.size() < 200)
         return QByteArray(name) + '=' + QuotedString(value);
     static const char hex[] = "0123456789ABCDEF";
-    QList<QByteArray> units;  // one per byte: itself or %XX
+    QList<QByteArray> units; // one per byte: itself or %XX
     for (char ch : value.toUtf8()) {
         const auto b = static_cast<unsigned char>(ch);
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '-'
@@ -263,7 +263,8 @@ QByteArray BuildMessage(const MailMessage& m, const QDateTime& date, const QByte
         out += "--" + boundary + kCrLf;
         out += Header("Content-Type", type.toLatin1() + ";" + kCrLf + ' ' + Parameter("name", a.fileName));
         out += Header("Content-Transfer-Encoding", "base64");
-        out += Header("Content-Disposition", QByteArray("attachment;") + kCrLf + ' ' + Parameter("filename", a.fileName));
+        out += Header("Content-Disposition",
+                      QByteArray("attachment;") + kCrLf + ' ' + Parameter("filename", a.fileName));
         out += kCrLf;
         out += Base64Lines(a.data);
     }

@@ -10,19 +10,19 @@
 namespace kirvo::net {
 
 struct MailAttachment {
-    QString fileName;     // the name the recipient sees (no folder)
-    QByteArray data;      // the content, when it is in memory
-    QString path;         // else a file read when the mail is sent
-    QString contentType;  // empty: guessed from the name's extension
+    QString fileName;    // the name the recipient sees (no folder)
+    QByteArray data;     // the content, when it is in memory
+    QString path;        // else a file read when the mail is sent
+    QString contentType; // empty: guessed from the name's extension
 };
 
 struct MailMessage {
     QString fromAddress;
-    QString fromName;     // display name of the sender; may be empty
-    QStringList to;       // bare addresses
+    QString fromName; // display name of the sender; may be empty
+    QStringList to;   // bare addresses
     QString subject;
-    QString htmlBody;     // the whole HTML text, sent as UTF-8
-    QList<MailAttachment> attachments;  // every one with its data loaded
+    QString htmlBody;                  // the whole HTML text, sent as UTF-8
+    QList<MailAttachment> attachments; // every one with its data loaded
 };
 
 // The recipients text split at commas: each part trimmed, an address in

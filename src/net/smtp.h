@@ -11,10 +11,10 @@ namespace kirvo::net {
 
 struct MailServer {
     QString host;
-    int port = 465;        // taken as a 16-bit number, as the settings store it
+    int port = 465; // taken as a 16-bit number, as the settings store it
     QString login;
-    QString password;      // never logged, never part of a message
-    QString trustStore;    // CA file; empty: the system's trust store
+    QString password;   // never logged, never part of a message
+    QString trustStore; // CA file; empty: the system's trust store
 };
 
 // The longest a delivery may take. Connecting covers the name lookup, the
@@ -25,9 +25,9 @@ struct SendLimits {
 };
 
 struct SendResult {
-    bool sent = false;       // the server took the message
-    bool connected = false;  // the TLS connection came up
-    QString reason;          // why not, in the mail library's words
+    bool sent = false;      // the server took the message
+    bool connected = false; // the TLS connection came up
+    QString reason;         // why not, in the mail library's words
 };
 
 // Sends `m` (its attachments already loaded) and waits for the end. Runs on

@@ -101,37 +101,26 @@ QImage Convert(const QVideoFrame& f)
     switch (f.pixelFormat()) {
     case F::Format_BGRA8888:
     case F::Format_BGRA8888_Premultiplied:
-    case F::Format_BGRX8888:
-        return FromRgb32(f, 2, 1, 0);
+    case F::Format_BGRX8888: return FromRgb32(f, 2, 1, 0);
     case F::Format_ARGB8888:
     case F::Format_ARGB8888_Premultiplied:
-    case F::Format_XRGB8888:
-        return FromRgb32(f, 1, 2, 3);
+    case F::Format_XRGB8888: return FromRgb32(f, 1, 2, 3);
     case F::Format_RGBA8888:
-    case F::Format_RGBX8888:
-        return FromRgb32(f, 0, 1, 2);
+    case F::Format_RGBX8888: return FromRgb32(f, 0, 1, 2);
     case F::Format_ABGR8888:
-    case F::Format_XBGR8888:
-        return FromRgb32(f, 3, 2, 1);
-    case F::Format_YUYV:
-        return FromPacked422(f, k, 0, 1, 3);
-    case F::Format_UYVY:
-        return FromPacked422(f, k, 1, 0, 2);
-    case F::Format_NV12:
-        return From420(f, k, 1, 1, 2, 0, 1);
-    case F::Format_NV21:
-        return From420(f, k, 1, 1, 2, 1, 0);
-    case F::Format_YUV420P:
-        return From420(f, k, 1, 2, 1, 0, 0);
-    case F::Format_YV12:
-        return From420(f, k, 2, 1, 1, 0, 0);
+    case F::Format_XBGR8888: return FromRgb32(f, 3, 2, 1);
+    case F::Format_YUYV: return FromPacked422(f, k, 0, 1, 3);
+    case F::Format_UYVY: return FromPacked422(f, k, 1, 0, 2);
+    case F::Format_NV12: return From420(f, k, 1, 1, 2, 0, 1);
+    case F::Format_NV21: return From420(f, k, 1, 1, 2, 1, 0);
+    case F::Format_YUV420P: return From420(f, k, 1, 2, 1, 0, 0);
+    case F::Format_YV12: return From420(f, k, 2, 1, 1, 0, 0);
     case F::Format_Jpeg: {
         QImage img;
         img.loadFromData(f.bits(0), int(f.mappedBytes(0)), "JPEG");
         return img;
     }
-    default:
-        return QImage();
+    default: return QImage();
     }
 }
 

@@ -16,7 +16,10 @@ QImage Frame::toImage() const
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-LatestFrame::LatestFrame(int buffers) : pool_(size_t(std::max(2, buffers))) {}
+LatestFrame::LatestFrame(int buffers)
+    : pool_(size_t(std::max(2, buffers)))
+{
+}
 
 QImage* LatestFrame::beginWrite(int width, int height)
 {

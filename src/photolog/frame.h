@@ -19,8 +19,14 @@ namespace kirvo::photolog {
 class Frame {
 public:
     Frame() = default;
-    explicit Frame(QImage rgb) : image_(std::move(rgb)) {}
-    explicit Frame(QVideoFrame video) : video_(std::move(video)) {}
+    explicit Frame(QImage rgb)
+        : image_(std::move(rgb))
+    {
+    }
+    explicit Frame(QVideoFrame video)
+        : video_(std::move(video))
+    {
+    }
 
     bool isNull() const { return image_.isNull() && !video_.isValid(); }
     // The picture as Format_RGB32; a null image when the frame cannot be

@@ -6,11 +6,12 @@
 namespace kirvo::photolog {
 
 struct PhotoLogPageEnabling {
-    bool photoLog = false;                // CheckBox_VestiFotoLog
-    bool trigger = false;                 // RadioBox_FotoLog0 / RadioBox_FotoLog1
-    bool intervalAndSensitivity = false;  // SpinEdit_FotoLogTimer, TrackEdit_FotoLogChustv
-    bool cameraFolderAndShow = false;     // ComboBox_FotoLogKamera, Edit_FotoLogMesto, Button_FotoLogMesto, Button_PokFotoLog
-    bool preview = false;                 // the camera's picture on the page
+    bool photoLog = false;               // CheckBox_VestiFotoLog
+    bool trigger = false;                // RadioBox_FotoLog0 / RadioBox_FotoLog1
+    bool intervalAndSensitivity = false; // SpinEdit_FotoLogTimer, TrackEdit_FotoLogChustv
+    bool cameraFolderAndShow
+        = false;          // ComboBox_FotoLogKamera, Edit_FotoLogMesto, Button_FotoLogMesto, Button_PokFotoLog
+    bool preview = false; // the camera's picture on the page
 };
 
 // With the action log off every photo log control is disabled; the trigger

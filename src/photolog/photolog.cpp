@@ -49,10 +49,15 @@ int RemovePhotoLeftovers(const QString& folder)
     return removed;
 }
 
-PhotoLog::PhotoLog(CameraProvider& cameras, QObject* parent) : PhotoLog(cameras, Hooks{}, parent) {}
+PhotoLog::PhotoLog(CameraProvider& cameras, QObject* parent)
+    : PhotoLog(cameras, Hooks{}, parent)
+{
+}
 
 PhotoLog::PhotoLog(CameraProvider& cameras, Hooks hooks, QObject* parent)
-    : QObject(parent), cameras_(cameras), hooks_(std::move(hooks))
+    : QObject(parent)
+    , cameras_(cameras)
+    , hooks_(std::move(hooks))
 {
     if (!hooks_.logStop)
         hooks_.logStop = [](const QString& note) { records::LogAction(kStopLogAction, 0, 0, note); };
@@ -179,7 +184,8 @@ void PhotoLog::takeCardHolderSnapshot(std::shared_ptr<FrameSource> source, doubl
     const Frame frame = source ? source->latestFrame() : Frame();
     const QString folder = QDir(options_.dataFolder).filePath(QStringLiteral("fotolog"));
     auto answer = [this, done](const QString& path, const QString& error) {
-        QMetaObject::invokeMethod(this, [done, path, error] { done(path, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done, path, error] { done(path, error); }, Qt::QueuedConnection);
     };
     post({QString(), [this, frame, time, folder, answer] {
               const QImage image = frame.toImage();
@@ -294,7 +300,8 @@ void PhotoLog::writePhoto(const QImage& frame, double time, int index, const QSt
     else if (!records::WriteFileAtomic(path, jpeg, &why)) {
     } else {
         stopped_ = false; // space is back: the next stop is written again
-        QMetaObject::invokeMethod(this, [this, path] { emit photoSaved(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit photoSaved(path); }, Qt::QueuedConnection);
         return;
     }
     noteStop(QStringLiteral("Фото-лог остановлен: %1 не записан: %2").arg(Native(path), why));
@@ -304,7 +311,8 @@ void PhotoLog::noteStop(const QString& note)
 {
     if (stopped_.exchange(true))
         return; // told once per stop
-    QMetaObject::invokeMethod(this, [this, note] { hooks_.logStop(note); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, note] { hooks_.logStop(note); }, Qt::QueuedConnection);
 }
 
 } // namespace kirvo::photolog

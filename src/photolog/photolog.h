@@ -42,13 +42,13 @@ inline constexpr int kMaxWaitingPhotos = 16;
 // The settings of the photo log (administrator page).
 struct PhotoLogOptions {
     QString dataFolder;
-    bool CheckBox_VestiLog = false;      // action log on
-    bool CheckBox_VestiFotoLog = false;  // photo log on
-    int RadioBox_FotoLog = 0;            // 0 by action, 1 by motion
-    int SpinEdit_FotoLogTimer = 5;       // check interval, seconds
-    int TrackEdit_FotoLogChustv = 1500;  // sensitivity, changed pixels
-    QString FotoLogCamera;               // device name
-    QString Edit_FotoLogMesto;           // folder; default when 2 characters or fewer
+    bool CheckBox_VestiLog = false;     // action log on
+    bool CheckBox_VestiFotoLog = false; // photo log on
+    int RadioBox_FotoLog = 0;           // 0 by action, 1 by motion
+    int SpinEdit_FotoLogTimer = 5;      // check interval, seconds
+    int TrackEdit_FotoLogChustv = 1500; // sensitivity, changed pixels
+    QString FotoLogCamera;              // device name
+    QString Edit_FotoLogMesto;          // folder; default when 2 characters or fewer
 
     static PhotoLogOptions From(const records::Settings& s, const QString& dataFolder);
     // The photo log works: action log and photo log on.
@@ -120,7 +120,7 @@ signals:
 
 private:
     struct Job {
-        QString key;  // a waiting job with the same key is replaced
+        QString key; // a waiting job with the same key is replaced
         std::function<void()> run;
     };
     void post(Job job);
@@ -141,7 +141,7 @@ private:
     bool attached_ = false;
 
     // Worker.
-    MotionCheck motion_;  // touched by the worker only
+    MotionCheck motion_; // touched by the worker only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

@@ -16,7 +16,7 @@ namespace kirvo::photolog {
 QString StampText(double time, int cameraIndex, const QString& cameraName)
 {
     return QLatin1Char(' ') + FormatDateTime(time) + QStringLiteral(" - ") + QString::number(cameraIndex)
-           + QLatin1Char('-') + cameraName + QLatin1Char(' ');
+        + QLatin1Char('-') + cameraName + QLatin1Char(' ');
 }
 
 int StampFontSize(int frameWidth, const QString& cameraName)

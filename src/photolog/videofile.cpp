@@ -23,9 +23,10 @@ QSize ProbeVideoSize(const QString& path, QString* error)
     if (ffprobe.isEmpty())
         return {};
     QProcess p;
-    p.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                      QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
-                      QStringLiteral("-of"), QStringLiteral("csv=p=0:s=x"), QStringLiteral("--"), path});
+    p.start(ffprobe,
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+             QStringLiteral("csv=p=0:s=x"), QStringLiteral("--"), path});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
             *error = QStringLiteral("ffprobe could not read %1: %2")
@@ -168,7 +169,8 @@ void VideoFileFrames::close()
 }
 
 VideoFileCameras::VideoFileCameras(QList<Entry> entries, VideoFileFrames::Options options)
-    : entries_(std::move(entries)), options_(options)
+    : entries_(std::move(entries))
+    , options_(options)
 {
 }
 

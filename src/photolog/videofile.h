@@ -25,13 +25,13 @@ QSize ProbeVideoSize(const QString& path, QString* error = nullptr);
 class VideoFileFrames : public FrameSource {
 public:
     enum class Pace {
-        Stepped,    // a frame each time readNext() is called (tests)
-        RealTime,   // a reader thread, at the video's own rate, like a camera
+        Stepped,     // a frame each time readNext() is called (tests)
+        RealTime,    // a reader thread, at the video's own rate, like a camera
         AsFastAsRead // a reader thread, as fast as ffmpeg decodes
     };
     struct Options {
         Pace pace = Pace::RealTime;
-        bool loop = false;  // start again at the end (running paces only)
+        bool loop = false; // start again at the end (running paces only)
     };
 
     VideoFileFrames();

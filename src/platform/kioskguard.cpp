@@ -9,7 +9,10 @@
 
 namespace kirvo::platform {
 
-KioskGuard::KioskGuard(QObject* parent) : QObject(parent) {}
+KioskGuard::KioskGuard(QObject* parent)
+    : QObject(parent)
+{
+}
 
 KioskGuard::~KioskGuard()
 {

@@ -15,7 +15,7 @@ class KioskGuard : public QObject {
     Q_OBJECT
 public:
     explicit KioskGuard(QObject* parent = nullptr);
-    ~KioskGuard() override;  // Stop()
+    ~KioskGuard() override; // Stop()
 
     // The guard program next to the running program (or `program` when set).
     static QString DefaultProgram();

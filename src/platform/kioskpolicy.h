@@ -26,9 +26,9 @@ namespace kirvo::platform {
 enum KeyModifier : unsigned {
     kModShift = 1u << 0,
     kModControl = 1u << 2,
-    kModAlt = 1u << 3,    // Mod1
-    kModSuper = 1u << 6,  // Mod4
-    kModAny = 1u << 15,   // AnyModifier
+    kModAlt = 1u << 3,   // Mod1
+    kModSuper = 1u << 6, // Mod4
+    kModAny = 1u << 15,  // AnyModifier
 };
 
 // A key combination kept from the desktop: a keysym (0 = any key) and the

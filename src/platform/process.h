@@ -15,14 +15,14 @@ namespace kirvo::platform {
 struct ProcessInfo {
     int64_t pid = 0;
     int64_t ppid = 0;
-    int64_t sid = 0;      // session id
-    bool zombie = false;  // exited, not yet collected
+    int64_t sid = 0;     // session id
+    bool zombie = false; // exited, not yet collected
     // The program's file name: the executable's file name; for a program run
     // through an interpreter or a loader (scripts, Windows programs) the
     // file name of the script or program it runs. Never the 15-character
     // kernel name when a longer name can be found.
     QString name;
-    QString exeName;      // file name of the executable itself (may be empty)
+    QString exeName; // file name of the executable itself (may be empty)
 };
 
 class ProcessControl {
@@ -68,7 +68,7 @@ public:
 
 private:
     void ReapChildren();
-    QSet<int64_t> children_;  // started here, still to be collected
+    QSet<int64_t> children_; // started here, still to be collected
 };
 
 } // namespace kirvo::platform

@@ -20,8 +20,8 @@ public:
     bool registered() const { return registered_; }
 
 signals:
-    void deletePressed();     // hot key id 46
-    void ctrlSpacePressed();  // hot key id 32
+    void deletePressed();    // hot key id 46
+    void ctrlSpacePressed(); // hot key id 32
 
 private:
     void ReadEvents();

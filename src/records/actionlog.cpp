@@ -17,8 +17,8 @@ namespace kirvo::records {
 
 namespace {
 
-constexpr qsizetype kRecordHead = 16;  // time, action, n
-constexpr int32_t kMaxBlock = 256;     // the length byte and 255 bytes
+constexpr qsizetype kRecordHead = 16; // time, action, n
+constexpr int32_t kMaxBlock = 256;    // the length byte and 255 bytes
 constexpr qint64 kMinPhotoSize = 10;
 
 ActionLogConfig& Config()
@@ -188,7 +188,7 @@ bool SoundAt(const char* p, qsizetype size, qsizetype pos)
     if (n < 1 || n > kMaxBlock || size - pos - kRecordHead < n)
         return false;
     return uint8_t(p[pos + kRecordHead]) == n - 1 && PlausibleTime(GetF64(p + pos))
-           && PlausibleAction(GetI32(p + pos + 8));
+        && PlausibleAction(GetI32(p + pos + 8));
 }
 
 // A record that may go on past the end of the file: a plausible head whose
@@ -199,7 +199,7 @@ bool CutShortAt(const char* p, qsizetype size, qsizetype pos)
         return true;
     const int32_t n = GetI32(p + pos + 12);
     return n >= 1 && n <= kMaxBlock && size - pos - kRecordHead < n && PlausibleTime(GetF64(p + pos))
-           && PlausibleAction(GetI32(p + pos + 8));
+        && PlausibleAction(GetI32(p + pos + 8));
 }
 
 // What may follow a record: the end, another sound record, or a cut one.
@@ -231,7 +231,7 @@ LogReadResult ReadLogRecords(const QByteArray& file)
     const char* p = file.constData();
     const qsizetype size = file.size();
     qsizetype pos = 0;
-    qsizetype damageStart = -1;  // where skipping began
+    qsizetype damageStart = -1; // where skipping began
     while (pos < size) {
         bool take = false;
         if (damageStart < 0) {

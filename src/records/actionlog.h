@@ -23,9 +23,9 @@ inline constexpr int kLogTextMax = 255;
 struct LogEntry {
     double time = 0;
     int32_t action = 0;
-    int32_t table = 0;     // 0 = none
-    int32_t recordId = 0;  // 0 = none
-    QString note;          // empty = none
+    int32_t table = 0;    // 0 = none
+    int32_t recordId = 0; // 0 = none
+    QString note;         // empty = none
     // The text standing for table code and record ID in log.k17 (not stored
     // in LOG); a server hook that keeps the entry in the file uses it.
     QString context;
@@ -33,9 +33,9 @@ struct LogEntry {
 
 struct ActionLogConfig {
     QString dataFolder;
-    bool CheckBox_VestiLog = false;  // logging on
-    int DbMode = 0;                  // 2: entries go to the server
-    bool photoOnAction = false;      // photo logging on with the trigger "by action"
+    bool CheckBox_VestiLog = false; // logging on
+    int DbMode = 0;                 // 2: entries go to the server
+    bool photoOnAction = false;     // photo logging on with the trigger "by action"
     // DbMode 2: inserts the entry into LOG (the database link sets it).
     std::function<void(const LogEntry&)> serverInsert;
     // Saves the camera's current frame as the photo of the given time.
@@ -71,14 +71,14 @@ void LogAction(int32_t action, int32_t table = 0, int32_t recordId = 0, const QS
 QString LogText(int32_t table, const QString& context, const QString& note);
 
 // Context texts of the actions that have one.
-QString LogContextCardHolder(const QString& fio, const QString& kod);  // 28, 29, 30
-QString LogContextCashDay(int32_t kasDen);                             // 45, 46, 47
+QString LogContextCardHolder(const QString& fio, const QString& kod); // 28, 29, 30
+QString LogContextCashDay(int32_t kasDen);                            // 45, 46, 47
 
 // One record of log.k17.
 struct LogRecord {
     double time = 0;
     int32_t action = 0;
-    QByteArray text;   // code-page bytes, at most 255
+    QByteArray text; // code-page bytes, at most 255
     // The n stored bytes when they are not exactly the length byte and the
     // text (a foreign writer); empty otherwise.
     QByteArray block;
@@ -95,10 +95,10 @@ QByteArray LogRecordBytes(const LogRecord& r);
 
 struct LogReadResult {
     std::vector<LogRecord> records;
-    qsizetype end = 0;       // offset after the last whole record
-    bool damaged = false;    // bytes were skipped or the file ends inside a record
-    qsizetype skipped = 0;   // damaged bytes skipped between records
-    bool cutShort = false;   // bytes after `end` that are not a whole record
+    qsizetype end = 0;     // offset after the last whole record
+    bool damaged = false;  // bytes were skipped or the file ends inside a record
+    qsizetype skipped = 0; // damaged bytes skipped between records
+    bool cutShort = false; // bytes after `end` that are not a whole record
     // The file starts with an entry that no writer could have made: it is
     // not a log (random bytes, a text, another record file).
     bool notALog = false;
@@ -120,10 +120,10 @@ bool AppendLogRecord(const QString& path, double time, int32_t action, const QBy
 
 struct LogRetentionOptions {
     QString dataFolder;
-    int days = 30;                   // SpinEdit_VestiLogD
-    double now = 0;                  // local current date-time
+    int days = 30;  // SpinEdit_VestiLogD
+    double now = 0; // local current date-time
     int DbMode = 0;
-    double serverNow = 0;            // ServerNow when reading the settings began
+    double serverNow = 0; // ServerNow when reading the settings began
     bool CheckBox_VestiLog = false;
     bool CheckBox_VestiFotoLog = false;
     QString Edit_FotoLogMesto;
@@ -134,9 +134,9 @@ struct LogRetentionOptions {
 struct LogRetentionResult {
     qsizetype kept = 0;
     qsizetype removed = 0;
-    bool leftoverMerged = false;  // a log.tmp left over was taken in
-    bool failed = false;          // the log could not be rewritten; it stays as it was
-    bool damaged = false;         // the log had damaged bytes (kept aside first)
+    bool leftoverMerged = false; // a log.tmp left over was taken in
+    bool failed = false;         // the log could not be rewritten; it stays as it was
+    bool damaged = false;        // the log had damaged bytes (kept aside first)
     int photosDeleted = 0;
 };
 

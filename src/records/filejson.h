@@ -100,7 +100,8 @@ public:
 
     int32_t i32(const QJsonObject& o, const QString& key, const QString& where)
     {
-        return int32_t(integer(o, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where));
+        return int32_t(
+            integer(o, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), where));
     }
 
     uint8_t u8(const QJsonObject& o, const QString& key, const QString& where)

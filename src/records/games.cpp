@@ -49,7 +49,11 @@ bool IsExecutableFile(const QFileInfo& fi)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(4);
-    return head == QByteArray("\x7F" "ELF", 4) || head.startsWith("#!");
+    return head
+        == QByteArray("\x7F"
+                      "ELF",
+                      4)
+        || head.startsWith("#!");
 }
 
 // Which kind of program a file of a searched folder is.
@@ -74,13 +78,16 @@ ProgramKind ProgramKindOf(const QFileInfo& fi)
     const QByteArray head = f.read(18);
     if (head.startsWith("#!"))
         return ProgramKind::Script;
-    if (head.size() < 18 || !head.startsWith(QByteArray("\x7F" "ELF", 4)))
+    if (head.size() < 18
+        || !head.startsWith(QByteArray("\x7F"
+                                       "ELF",
+                                       4)))
         return ProgramKind::None;
     // e_type: 2 an executable, 3 a position-independent one (or a library,
     // which the name rule above keeps out); byte order from EI_DATA.
     const bool little = head.at(5) != 2;
-    const int type = little ? (uchar(head.at(16)) | uchar(head.at(17)) << 8)
-                            : (uchar(head.at(17)) | uchar(head.at(16)) << 8);
+    const int type
+        = little ? (uchar(head.at(16)) | uchar(head.at(17)) << 8) : (uchar(head.at(17)) | uchar(head.at(16)) << 8);
     return type == 2 || type == 3 ? ProgramKind::Native : ProgramKind::None;
 }
 
@@ -104,8 +111,7 @@ bool ReadEntry(ImageReader& r, AListIgri& g)
     return ok;
 }
 
-int SearchFolder(const QString& folder, GameCatalogue& catalogue, const GameSearch& search,
-                 QSet<QString>& visited)
+int SearchFolder(const QString& folder, GameCatalogue& catalogue, const GameSearch& search, QSet<QString>& visited)
 {
     const QDir dir(folder);
     const QString canonical = dir.canonicalPath();
@@ -113,9 +119,8 @@ int SearchFolder(const QString& folder, GameCatalogue& catalogue, const GameSear
         return 0;
     visited.insert(canonical);
 
-    const QString base = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))
-        ? folder
-        : folder + QLatin1Char('/');
+    const QString base
+        = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('/');
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
 
     const QFileInfo* video = nullptr;
@@ -234,8 +239,7 @@ bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue, bool* vers
     return r.atEnd();
 }
 
-GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs,
-                                 QString* error)
+GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, Dialogs* dialogs, QString* error)
 {
     if (catalogue.empty())
         return GameSaveResult::NothingToWrite;
@@ -248,8 +252,8 @@ GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catal
     return GameSaveResult::Written;
 }
 
-GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue,
-                                 const GameLoadOptions& options, Dialogs* dialogs, UnreadFile* unread)
+GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, const GameLoadOptions& options,
+                                 Dialogs* dialogs, UnreadFile* unread)
 {
     const QString path = DataFile(dataFolder);
     const ReadResult file = ReadRecordFile(path);
@@ -262,8 +266,7 @@ GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catal
             dialogs->ShowMsg(GetTextN(68)); // "Не могу открыть файл данных."
         return GameLoadResult::Unreadable;
     case ReadStatus::WrongVersion: // the catalogue's own version check decides
-    case ReadStatus::Ok:
-        break;
+    case ReadStatus::Ok: break;
     }
     bool versionMatched = false;
     if (!ReadGameImage(file.image, catalogue, &versionMatched)) {
@@ -330,8 +333,7 @@ void ApplyLoadRules(GameCatalogue& catalogue, const GameLoadOptions& options)
     }
 }
 
-bool ShowsNewBadge(const AListIgri& game, bool checkKolDnNew, int spinKolDnNewI,
-                   bool badgePictureExists, double now)
+bool ShowsNewBadge(const AListIgri& game, bool checkKolDnNew, int spinKolDnNewI, bool badgePictureExists, double now)
 {
     return checkKolDnNew && badgePictureExists && double(spinKolDnNewI) > now - game.DT_Dob;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game catalogue: the games the attraction offers, in tile order, and
 // its file Igri.k17 in the data folder.
-#include <QByteArray>
 #include "records/recordfile.h"
+#include <QByteArray>
 
 #include <QString>
 #include <cstdint>
@@ -18,22 +18,22 @@ namespace kirvo::records {
 
 // One game.
 struct AListIgri {
-    bool Ispolz = false;     // shown on the game window and can be started
-    double DT_Dob = 0;       // when it was added
-    double DT_PosIgr = 0;    // last launch, 0 = never
-    int32_t KolZap = 0;      // launches
-    QString Name;            // stored cut to 199 characters
-    QString PutEXE;          // program path, 299
-    QString PutVideo;        // preview video path, 299
-    int32_t VremIgr = 0;     // play time, 0 = none
-    double CenaVrem = 0;     // price of the play time
-    int32_t VremZad = 0;     // delay in seconds before the program starts
-    double CenaIgri = 0;     // price of one game
-    double Oplach = 0;       // total paid for this game
-    QString Prim;            // note, 199
-    uint8_t GorKlv = 0;      // hot key: 0 none, 1..12 = F1..F12
-    bool Hit = false;        // HIT mark, derived at load, not stored
-    int32_t KoefZap = 0;     // rating, derived at load, not stored
+    bool Ispolz = false;  // shown on the game window and can be started
+    double DT_Dob = 0;    // when it was added
+    double DT_PosIgr = 0; // last launch, 0 = never
+    int32_t KolZap = 0;   // launches
+    QString Name;         // stored cut to 199 characters
+    QString PutEXE;       // program path, 299
+    QString PutVideo;     // preview video path, 299
+    int32_t VremIgr = 0;  // play time, 0 = none
+    double CenaVrem = 0;  // price of the play time
+    int32_t VremZad = 0;  // delay in seconds before the program starts
+    double CenaIgri = 0;  // price of one game
+    double Oplach = 0;    // total paid for this game
+    QString Prim;         // note, 199
+    uint8_t GorKlv = 0;   // hot key: 0 none, 1..12 = F1..F12
+    bool Hit = false;     // HIT mark, derived at load, not stored
+    int32_t KoefZap = 0;  // rating, derived at load, not stored
 };
 
 // The catalogue owns its entries; an entry removed from it is freed. Entries
@@ -78,8 +78,8 @@ bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue, bool* vers
 
 enum class GameSaveResult {
     Written,
-    NothingToWrite,  // empty catalogue: the file keeps its previous content
-    Failed,          // text 66 shown; the file keeps its previous content
+    NothingToWrite, // empty catalogue: the file keeps its previous content
+    Failed,         // text 66 shown; the file keeps its previous content
 };
 
 // Writes the whole catalogue to Igri.k17 in `dataFolder` (temporary file and
@@ -89,26 +89,25 @@ GameSaveResult SaveGameCatalogue(const QString& dataFolder, GameCatalogue& catal
                                  QString* error = nullptr);
 
 struct GameLoadOptions {
-    double now = 0;             // current date-time (server time when in use)
-    bool Check_KolHit = false;  // mark HIT games
-    int Spin_KolHitI = 5;       // how many ratings are marked HIT
+    double now = 0;            // current date-time (server time when in use)
+    bool Check_KolHit = false; // mark HIT games
+    int Spin_KolHitI = 5;      // how many ratings are marked HIT
     // Whether a video file exists; the file system when not set.
     std::function<bool(const QString&)> fileExists;
 };
 
 enum class GameLoadResult {
     Loaded,
-    Unreadable,    // missing, unreadable or undecodable: text 68 shown
-    WrongVersion,  // no message
+    Unreadable,   // missing, unreadable or undecodable: text 68 shown
+    WrongVersion, // no message
 };
 
 // Fills `catalogue` (which should be empty) from Igri.k17, switches off games
 // whose video is missing, and derives the rating and HIT marks. A file that
 // exists but does not read whole is kept as "Igri.k17.unread"; `unread`
 // (may be null) says so and why.
-GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue,
-                                 const GameLoadOptions& options, Dialogs* dialogs,
-                                 UnreadFile* unread = nullptr);
+GameLoadResult LoadGameCatalogue(const QString& dataFolder, GameCatalogue& catalogue, const GameLoadOptions& options,
+                                 Dialogs* dialogs, UnreadFile* unread = nullptr);
 
 // The load-time rules on entries already read: missing videos, ratings, HIT.
 void ApplyLoadRules(GameCatalogue& catalogue, const GameLoadOptions& options);
@@ -119,8 +118,7 @@ int32_t GameRating(int32_t kolZap, double dtDob, double now);
 
 // The NEW badge: shown when the option is on, the badge picture exists and
 // the game is younger than `days` (local current date-time `now`).
-bool ShowsNewBadge(const AListIgri& game, bool checkKolDnNew, int spinKolDnNewI,
-                   bool badgePictureExists, double now);
+bool ShowsNewBadge(const AListIgri& game, bool checkKolDnNew, int spinKolDnNewI, bool badgePictureExists, double now);
 // The HIT badge: option on, the game marked at load, the picture exists.
 bool ShowsHitBadge(const AListIgri& game, bool checkKolHit, bool badgePictureExists);
 
@@ -141,7 +139,7 @@ QString GameNameFromFolder(const QString& folderPath);
 QString CapitalizedGameName(const QString& name);
 
 struct GameSearch {
-    double now = 0;  // DT_Dob of the games added
+    double now = 0; // DT_Dob of the games added
     // Play length of a video in whole seconds, 0 when it cannot be read.
     std::function<int(const QString& videoPath)> videoSeconds;
     // Called for each game added (the caller logs action 101).

@@ -45,8 +45,7 @@ bool DumpGamesFile(const QByteArray& file, QJsonObject& out, QString* error)
         list.append(g);
     }
     out = QJsonObject();
-    out.insert(QStringLiteral("_summary"),
-               QStringLiteral("games %1, in use %2").arg(list.size()).arg(inUse));
+    out.insert(QStringLiteral("_summary"), QStringLiteral("games %1, in use %2").arg(list.size()).arg(inUse));
     out.insert(kReserved, reserved);
     out.insert(kList, list);
     if (!r.atEnd())

@@ -49,7 +49,10 @@ void WriteClosing(ImageWriter& w, AListZDen& z)
 // long history.
 class SharedTexts {
 public:
-    explicit SharedTexts(const QByteArray& image) : image_(image) {}
+    explicit SharedTexts(const QByteArray& image)
+        : image_(image)
+    {
+    }
 
     QString read(ImageReader& r)
     {
@@ -225,7 +228,8 @@ HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& o
         return HistoryLoadResult::Missing;
     if (file.status != ReadStatus::Ok || file.image.size() < kHeaderBytes) {
         NoteUnread(DataFile(dataFolder),
-                   file.status != ReadStatus::Ok ? file.detail : QStringLiteral("the image ends in its header"), unread);
+                   file.status != ReadStatus::Ok ? file.detail : QStringLiteral("the image ends in its header"),
+                   unread);
         return HistoryLoadResult::Ignored;
     }
     History loaded;
@@ -254,8 +258,7 @@ HistorySaveResult SaveHistory(const QString& dataFolder, const HistoryOptions& o
     if (!options.enabled())
         return HistorySaveResult::Off;
     const QByteArray image = BuildHistoryImage(history, orderNumber);
-    return WriteRecordFile(DataFile(dataFolder), image, error) ? HistorySaveResult::Written
-                                                                : HistorySaveResult::Failed;
+    return WriteRecordFile(DataFile(dataFolder), image, error) ? HistorySaveResult::Written : HistorySaveResult::Failed;
 }
 
 } // namespace kirvo::records

@@ -6,7 +6,6 @@
 #include "records/recordjson.h"
 #include "records/recordlayouts.h"
 
-
 namespace kirvo::records {
 
 namespace {
@@ -80,8 +79,9 @@ bool DumpHistoryFile(const QByteArray& file, QJsonObject& out, QString* error)
         closings.append(z);
     }
 
-    out.insert(QStringLiteral("_summary"),
-               QStringLiteral("orders %1, closings %2, order number %3").arg(orders.size()).arg(closings.size()).arg(number));
+    out.insert(
+        QStringLiteral("_summary"),
+        QStringLiteral("orders %1, closings %2, order number %3").arg(orders.size()).arg(closings.size()).arg(number));
     out.insert(kSumma, json::Double(summa));
     out.insert(kNalich, json::Double(nalich));
     out.insert(kNumber, number);

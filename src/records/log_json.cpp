@@ -51,8 +51,8 @@ bool DumpLogFile(const QByteArray& file, QJsonObject& out, QString* error)
     out = QJsonObject();
     QString summary = QStringLiteral("entries %1").arg(entries.size());
     if (!log.records.empty())
-        summary += QStringLiteral(", %1 to %2").arg(FormatDateTime(log.records.front().time),
-                                                     FormatDateTime(log.records.back().time));
+        summary += QStringLiteral(", %1 to %2")
+                       .arg(FormatDateTime(log.records.front().time), FormatDateTime(log.records.back().time));
     if (log.skipped > 0)
         summary += QStringLiteral(", %1 damaged bytes skipped").arg(log.skipped);
     if (log.cutShort)

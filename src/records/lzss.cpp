@@ -38,7 +38,10 @@ inline uint64_t Load64BE(const uint8_t* p)
 // back until the end).
 class BitWriter {
 public:
-    explicit BitWriter(uint8_t* out) : out_(out) {}
+    explicit BitWriter(uint8_t* out)
+        : out_(out)
+    {
+    }
 
     // Writes 8 bytes at the output position: the buffer needs 8 bytes of
     // room past the stream. Bytes past the whole units are written again by
@@ -297,8 +300,8 @@ uint32_t RowMaskPlain(const uint32_t* row, uint32_t j0, uint32_t j1, const RowTe
 // The same with eight slots at a time: the four bytes of every candidate
 // come in one gather, which loads only the lanes that are in the row and far
 // enough back (slots past the chain's length are never read as positions).
-__attribute__((target("avx2"), always_inline)) inline uint32_t RowMaskAvx2(const uint32_t* row, uint32_t j0, uint32_t j1,
-                                                     const RowTest& t)
+__attribute__((target("avx2"), always_inline)) inline uint32_t RowMaskAvx2(const uint32_t* row, uint32_t j0,
+                                                                           uint32_t j1, const RowTest& t)
 {
     const __m256i bias = _mm256_set1_epi32(INT32_MIN);
     const __m256i below = _mm256_set1_epi32(int32_t(t.below ^ 0x80000000u));
@@ -313,8 +316,8 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t RowMaskAvx2(const
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + half));
         const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(idx, from), _mm256_cmpgt_epi32(to, idx));
         const __m256i far = _mm256_and_si256(in, _mm256_cmpgt_epi32(below, _mm256_xor_si256(c, bias)));
-        const __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(t.at), c,
-                                                      far, 1);
+        const __m256i v
+            = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(t.at), c, far, 1);
         const __m256i eq = _mm256_and_si256(far, _mm256_cmpeq_epi32(_mm256_and_si256(v, keep), want));
         mask |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(eq))) << half;
     }
@@ -359,7 +362,10 @@ private:
         return ((x * 40543u) >> 4) & 4095u;
     }
 
-    uint32_t lowest(uint32_t p) const { return p >= maxDist_ ? p - maxDist_ : 0; }
+    uint32_t lowest(uint32_t p) const
+    {
+        return p >= maxDist_ ? p - maxDist_ : 0;
+    }
 
     // The search at `p`: prunes its chain, then finds the first entry in
     // chain order with the longest match; only lengths above `best` count.
@@ -384,7 +390,10 @@ private:
     __attribute__((always_inline)) inline uint32_t findMatchWith(uint32_t p, uint32_t h, uint32_t& best,
                                                                  RowMask rowMask);
 
-    void putLiteral(BitWriter& bw, uint8_t b) { bw.put(b, 9); }
+    void putLiteral(BitWriter& bw, uint8_t b)
+    {
+        bw.put(b, 9);
+    }
     void putMatch(BitWriter& bw, uint32_t dist, uint32_t len)
     {
         bw.put((1u << (window_ + 4)) | ((dist - minMatch_) << 4) | (len - minMatch_), int(window_) + 5);
@@ -400,8 +409,7 @@ private:
     bool avx2_ = false;
 };
 
-template <class RowMask>
-inline uint32_t Encoder::findMatchWith(uint32_t p, uint32_t h, uint32_t& best, RowMask rowMask)
+template <class RowMask> inline uint32_t Encoder::findMatchWith(uint32_t p, uint32_t h, uint32_t& best, RowMask rowMask)
 {
     const uint32_t low = lowest(p);
     chains_.prune(h, low);

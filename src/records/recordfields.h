@@ -17,11 +17,10 @@ namespace kirvo::records {
 
 enum class StoredType { U8, Flag, I32, F64, Text };
 
-template <class T>
-struct RecordField {
+template <class T> struct RecordField {
     const char* name;
     StoredType type;
-    int maxLen = 0;  // texts: the stored limit T(n)
+    int maxLen = 0; // texts: the stored limit T(n)
     uint8_t T::*u8 = nullptr;
     bool T::*flag = nullptr;
     int32_t T::*i32 = nullptr;
@@ -29,36 +28,30 @@ struct RecordField {
     QString T::*text = nullptr;
 };
 
-template <class T>
-constexpr RecordField<T> U8Field(const char* name, uint8_t T::*m)
+template <class T> constexpr RecordField<T> U8Field(const char* name, uint8_t T::*m)
 {
     return {name, StoredType::U8, 0, m};
 }
-template <class T>
-constexpr RecordField<T> FlagField(const char* name, bool T::*m)
+template <class T> constexpr RecordField<T> FlagField(const char* name, bool T::*m)
 {
     return {name, StoredType::Flag, 0, nullptr, m};
 }
-template <class T>
-constexpr RecordField<T> I32Field(const char* name, int32_t T::*m)
+template <class T> constexpr RecordField<T> I32Field(const char* name, int32_t T::*m)
 {
     return {name, StoredType::I32, 0, nullptr, nullptr, m};
 }
-template <class T>
-constexpr RecordField<T> F64Field(const char* name, double T::*m)
+template <class T> constexpr RecordField<T> F64Field(const char* name, double T::*m)
 {
     return {name, StoredType::F64, 0, nullptr, nullptr, nullptr, m};
 }
-template <class T>
-constexpr RecordField<T> TextField(const char* name, QString T::*m, int maxLen)
+template <class T> constexpr RecordField<T> TextField(const char* name, QString T::*m, int maxLen)
 {
     return {name, StoredType::Text, maxLen, nullptr, nullptr, nullptr, nullptr, m};
 }
 
 // Smallest stored size of a record (every text empty): counts that cannot
 // fit in what is left of an image are refused with it.
-template <class T, size_t N>
-constexpr qsizetype MinStoredBytes(const RecordField<T> (&fields)[N])
+template <class T, size_t N> constexpr qsizetype MinStoredBytes(const RecordField<T> (&fields)[N])
 {
     qsizetype n = 0;
     for (const RecordField<T>& f : fields) {
@@ -74,8 +67,7 @@ constexpr qsizetype MinStoredBytes(const RecordField<T> (&fields)[N])
 }
 
 // Writes the fields of `e`, cutting texts to their limits (in `e` too).
-template <class T, size_t N>
-void WriteFields(ImageWriter& w, T& e, const RecordField<T> (&fields)[N])
+template <class T, size_t N> void WriteFields(ImageWriter& w, T& e, const RecordField<T> (&fields)[N])
 {
     for (const RecordField<T>& f : fields) {
         switch (f.type) {
@@ -110,8 +102,7 @@ bool ReadFields(ImageReader& r, T& e, const RecordField<T> (&fields)[N], TextRea
     return r.ok();
 }
 
-template <class T, size_t N>
-bool ReadFields(ImageReader& r, T& e, const RecordField<T> (&fields)[N])
+template <class T, size_t N> bool ReadFields(ImageReader& r, T& e, const RecordField<T> (&fields)[N])
 {
     return ReadFields(r, e, fields, [](ImageReader& rd) { return rd.text(); });
 }

@@ -3,9 +3,9 @@
 #include "records/lzss.h"
 #include "records/recordimage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -150,7 +150,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     if (ok) {
         // The new file takes the old one's permissions (the settings file is
         // its owner's only); a new file gets the usual ones.
-        struct stat st {};
+        struct stat st { };
         mode_t mode;
         if (::stat(target.constData(), &st) == 0) {
             mode = st.st_mode & 07777;
@@ -187,8 +187,8 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
 
 QStringList RecordFileNames()
 {
-    return {QStringLiteral("Posl.k17"), QStringLiteral("Igri.k17"), QStringLiteral("Istr.k17"),
-            QStringLiteral("log.k17"), QStringLiteral("Posl.k17.unread"), QStringLiteral("Igri.k17.unread"),
+    return {QStringLiteral("Posl.k17"),        QStringLiteral("Igri.k17"),        QStringLiteral("Istr.k17"),
+            QStringLiteral("log.k17"),         QStringLiteral("Posl.k17.unread"), QStringLiteral("Igri.k17.unread"),
             QStringLiteral("Istr.k17.unread"), QStringLiteral("log.k17.unread")};
 }
 
@@ -210,7 +210,7 @@ QStringList RemoveWriteLeftovers(const QString& folder, const QStringList& names
             if (random.size() != 6)
                 continue;
             bool plain = true;
-            bool mixed = false;  // a digit or a capital: not a word like "backup"
+            bool mixed = false; // a digit or a capital: not a word like "backup"
             for (const QChar c : random) {
                 plain = plain && c.unicode() < 128 && c.isLetterOrNumber();
                 mixed = mixed || c.isDigit() || c.isUpper();

@@ -7,16 +7,16 @@
 namespace kirvo::records {
 
 enum class ReadStatus {
-    Ok,            // image decoded and the version block matched
-    Missing,       // the file does not exist or cannot be opened
-    Damaged,       // not a readable stream (header, truncation, bad match)
-    WrongVersion,  // decoded, but the version text is not "2.17a"
+    Ok,           // image decoded and the version block matched
+    Missing,      // the file does not exist or cannot be opened
+    Damaged,      // not a readable stream (header, truncation, bad match)
+    WrongVersion, // decoded, but the version text is not "2.17a"
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
-    QByteArray image;   // the plain image when decoded (also for WrongVersion)
-    QString detail;     // why, for the support tool and the log
+    QByteArray image; // the plain image when decoded (also for WrongVersion)
+    QString detail;   // why, for the support tool and the log
 };
 
 // A record file that exists but was not read whole, for the operator's

@@ -146,8 +146,8 @@ bool ImageReader::versionBlock()
 {
     if (!need(kVersionBlockSize))
         return false;
-    const bool good = uint8_t(p_[pos_]) == 6 && uint8_t(p_[pos_ + 1]) == 5
-        && std::memcmp(p_ + pos_ + 2, kVersionText, 5) == 0;
+    const bool good
+        = uint8_t(p_[pos_]) == 6 && uint8_t(p_[pos_ + 1]) == 5 && std::memcmp(p_ + pos_ + 2, kVersionText, 5) == 0;
     pos_ += kVersionBlockSize;
     return good;
 }

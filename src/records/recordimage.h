@@ -40,8 +40,16 @@ private:
 // ok() is false and every further read gives zero or empty.
 class ImageReader {
 public:
-    explicit ImageReader(const QByteArray& image) : p_(image.constData()), n_(image.size()) {}
-    ImageReader(const char* data, qsizetype size) : p_(data), n_(size) {}
+    explicit ImageReader(const QByteArray& image)
+        : p_(image.constData())
+        , n_(image.size())
+    {
+    }
+    ImageReader(const char* data, qsizetype size)
+        : p_(data)
+        , n_(size)
+    {
+    }
 
     uint8_t u8();
     bool boolean() { return u8() != 0; }

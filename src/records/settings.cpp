@@ -7,11 +7,11 @@
 #include "records/settingsfields.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QDirIterator>
-#include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 
 namespace kirvo::records {
 
@@ -266,9 +266,8 @@ LoadSettingsResult LoadSettingsFromImage(const QByteArray& image, Settings& s, c
 
     if (s.DbMode == 2 && !OpenServerDatabase(s, env)) {
         s.DbMode = 0;
-        const bool keepGoing = env.dialogs
-            ? (env.dialogs->ShowMsg(GetTextN(335)), env.dialogs->AskYesNo(GetTextN(333)))
-            : true;
+        const bool keepGoing
+            = env.dialogs ? (env.dialogs->ShowMsg(GetTextN(335)), env.dialogs->AskYesNo(GetTextN(333))) : true;
         if (!keepGoing) {
             res.state = SettingsFileState::Read;
             res.endProgram = true;
@@ -306,9 +305,7 @@ LoadSettingsResult LoadSettings(Settings& s, const SettingsEnv& env)
         res.detail = rr.detail;
         break;
     case ReadStatus::WrongVersion:
-    case ReadStatus::Ok:
-        res = LoadSettingsFromImage(rr.image, s, env);
-        break;
+    case ReadStatus::Ok: res = LoadSettingsFromImage(rr.image, s, env); break;
     }
     if (res.state != SettingsFileState::Read && res.state != SettingsFileState::Missing)
         (void)KeepUnreadCopy(path, &res.copyError); // the next save replaces the file

@@ -29,12 +29,12 @@ enum class FontStyle : uint8_t { Bold = 1, Italic = 2, Underline = 4, StrikeOut 
 using FontStyles = QFlags<FontStyle>;
 
 struct TFon {
-    uint8_t Ch = 0;   // character set
-    int32_t Co = 0;   // colour
-    int32_t He = 14;  // height
-    QString Na;       // face name
+    uint8_t Ch = 0;  // character set
+    int32_t Co = 0;  // colour
+    int32_t He = 14; // height
+    QString Na;      // face name
     FontPitch Pi = FontPitch::Default;
-    int32_t Si = 0;   // size in points
+    int32_t Si = 0; // size in points
     FontStyles St;
 };
 
@@ -47,37 +47,37 @@ FontStyles StyleFromCode(uint8_t code);
 
 // A row of the progressive discount table. Only Summa and Skidka are stored.
 struct AListNarSkid {
-    int32_t N = 0;       // always 0
-    double Summa = 0;    // threshold sum
-    uint8_t Skidka = 0;  // discount percent
-    uint8_t Izm = 0;     // changed mark
+    int32_t N = 0;      // always 0
+    double Summa = 0;   // threshold sum
+    uint8_t Skidka = 0; // discount percent
+    uint8_t Izm = 0;    // changed mark
 };
 
 // A card holder. ID and Izm are not stored.
 struct AListKlSkid {
-    int32_t ID = 0;       // record ID of the server's KLSKID row; not stored
-    double DatS = 0;      // when the holder was registered
-    QString FIO;          // name, 149 characters stored
-    QString Adres;        // address, 199
-    QString Foto;         // photo file name in the photo folder, 299
-    QString Tel;          // phone, 49
-    QString Email;        // e-mail address, 99
-    QString Kod;          // card code (digits), 49
-    double Avans = 0;     // advance or bonus balance, never negative
-    uint8_t Skidka = 0;   // discount percent, 0 to 100
-    double SmSkid = 0;    // sum of all discounts granted
-    int32_t DR = 0;       // birthday as a day number, 0 when not given
-    double Summa = 0;     // progressive discount counter: paid since the last reset
-    double UtogSm = 0;    // total paid with the card
-    bool Izm = false;     // changed since the register was read; not stored
+    int32_t ID = 0;     // record ID of the server's KLSKID row; not stored
+    double DatS = 0;    // when the holder was registered
+    QString FIO;        // name, 149 characters stored
+    QString Adres;      // address, 199
+    QString Foto;       // photo file name in the photo folder, 299
+    QString Tel;        // phone, 49
+    QString Email;      // e-mail address, 99
+    QString Kod;        // card code (digits), 49
+    double Avans = 0;   // advance or bonus balance, never negative
+    uint8_t Skidka = 0; // discount percent, 0 to 100
+    double SmSkid = 0;  // sum of all discounts granted
+    int32_t DR = 0;     // birthday as a day number, 0 when not given
+    double Summa = 0;   // progressive discount counter: paid since the last reset
+    double UtogSm = 0;  // total paid with the card
+    bool Izm = false;   // changed since the register was read; not stored
 };
 
 // A staff member. Izm is not stored.
 struct AListAdm {
-    int32_t ID = 0;       // 0 for staff entered at this station
-    QString Naim;         // name, unique whatever the letter case; 119 characters stored
-    QString Parol;        // password, digits only, unique; 49 characters stored
-    bool Izm = false;     // changed since read; not stored
+    int32_t ID = 0;   // 0 for staff entered at this station
+    QString Naim;     // name, unique whatever the letter case; 119 characters stored
+    QString Parol;    // password, digits only, unique; 49 characters stored
+    bool Izm = false; // changed since read; not stored
 };
 
 struct WindowBounds {
@@ -114,7 +114,7 @@ struct Settings {
     Settings();
 
     // Database page and general (fields 1-9)
-    uint8_t DbMode;                 // 0 own files, 2 server database
+    uint8_t DbMode; // 0 own files, 2 server database
     QString Edit_IPServer;
     int32_t SpinEdit_Portt;
     QString Edit_FileBD;
@@ -122,7 +122,7 @@ struct Settings {
     uint8_t CheckBox_DiapVrem;
     uint8_t SpinEdit_NachRab;
     uint8_t SpinEdit_KonRab;
-    uint8_t RadioBox_PoluSoob;      // 1 message, 2 pop-up window
+    uint8_t RadioBox_PoluSoob; // 1 message, 2 pop-up window
     // Main page (11-24)
     QString Edit_Name_Firm;
     QString Edit_Name_Zavd;
@@ -132,21 +132,21 @@ struct Settings {
     uint8_t IspolZvuk;
     uint8_t PokazHint;
     uint8_t CheckBox_PokPedpr;
-    uint8_t RadioBox_Okrug;         // price rounding, RadioBox1..RadioBox6 = 1..6
+    uint8_t RadioBox_Okrug; // price rounding, RadioBox1..RadioBox6 = 1..6
     // (25-50)
     uint8_t CheckBox_ParolZapIgr;
     uint8_t CheckBox_IstorZakz;
     int32_t SpinEdit_IstorZakz;
     QString EditF_Chek;
-    double Reserved29;              // kept from reading, written back unchanged
+    double Reserved29; // kept from reading, written back unchanged
     uint8_t CheckBox_IspDK;
     uint8_t CheckBox_AutEntrDK;
     uint8_t CheckBox_PokDanDK;
     uint8_t CheckBox_ZakrDanDK;
     uint8_t SpinEdit_ZakrDanSekDK;
-    uint8_t RadioBox_SkidDK;        // 0 fixed, 1 progressive
+    uint8_t RadioBox_SkidDK; // 0 fixed, 1 progressive
     uint8_t CheckBox_SbosAutoNarDK;
-    uint8_t RadioBox_SbosNarDK;     // 0 month, 1 year
+    uint8_t RadioBox_SbosNarDK; // 0 month, 1 year
     double LastResetDate;
     uint8_t CheckBox_IspPaswPK;
     uint8_t CheckBox_FotoBD;
@@ -174,7 +174,7 @@ struct Settings {
     // (72-90)
     std::array<int32_t, kListViewDKColumns> ListView_DK_Widths;
     WindowBounds MainWindowBounds;
-    int32_t Reserved90;             // kept
+    int32_t Reserved90; // kept
     // (91-122)
     uint8_t Print_N;
     uint8_t CheckBox_Dob_DE;
@@ -203,18 +203,18 @@ struct Settings {
     uint8_t CheckBox_IspAutoVvodDK;
     uint8_t CheckBox_EkranKL;
     WindowBounds KeyboardWindowBounds;
-    uint8_t Reserved121;            // kept
-    int32_t Reserved122;            // kept
+    uint8_t Reserved121; // kept
+    int32_t Reserved122; // kept
     // Photo log (123-131)
     uint8_t CheckBox_VestiFotoLog;
-    uint8_t RadioBox_FotoLog;       // 0 on action, 1 on motion
+    uint8_t RadioBox_FotoLog; // 0 on action, 1 on motion
     uint8_t SpinEdit_FotoLogTimer;
-    uint8_t RadioBox_ZK;            // 0 spreadsheet, 1 report engine
+    uint8_t RadioBox_ZK; // 0 spreadsheet, 1 report engine
     int32_t TrackEdit_FotoLogChustv;
     QString FotoLogCamera;
     QString Edit_FotoLogMesto;
     QString EditF_ZK;
-    uint8_t Reserved131;            // kept
+    uint8_t Reserved131; // kept
     // (132-222)
     std::array<int32_t, kListViewIgriColumns> ListView_Igri_Widths;
     uint8_t Check_UvelSkidDRB;
@@ -233,7 +233,7 @@ struct Settings {
     QString Edit_KodVal;
     uint8_t Check_PokSrokuUprav;
     int32_t ButtonLabel_ItogSrokHeight;
-    uint8_t Radio_VibFisReg;        // 0 ATOL, 1 Shtrih-M
+    uint8_t Radio_VibFisReg; // 0 ATOL, 1 Shtrih-M
     uint8_t Check_NNomChetaZK;
     uint8_t CheckBox_RazrIzyt_Deneg;
     uint8_t Check_Kol_SchetB;
@@ -245,8 +245,8 @@ struct Settings {
     int32_t Spin_HeVDnt;
     uint8_t Spin_KolVDpoGor;
     uint8_t Spin_KolVDpoVert;
-    uint8_t Radio_MetodOtbrVD;      // 0 DirectShow, 1 media player
-    uint8_t Radio_ProizvOpl;        // 0 after, 1 before, 2 no payment
+    uint8_t Radio_MetodOtbrVD; // 0 DirectShow, 1 media player
+    uint8_t Radio_ProizvOpl;   // 0 after, 1 before, 2 no payment
     int32_t Color_FonVDv;
     int32_t Color_FonVDn;
     uint8_t Check_AutoLisIgr;
@@ -264,7 +264,7 @@ struct Settings {
     int32_t Spin_KolDnNewI;
     uint8_t Check_KolHit;
     int32_t Spin_KolHitI;
-    uint8_t Radio_AutoLisIgrN;      // 0 in order, 1 random
+    uint8_t Radio_AutoLisIgrN; // 0 in order, 1 random
     QString Edit_OtprMail;
     uint8_t Check_OtprMailZP;
     uint8_t Check_OtprMailZI;
@@ -302,13 +302,13 @@ QByteArray EncodeSettingsImage(Settings& s);
 // What loading and saving need from the rest of the program. Every hook may
 // be left empty.
 struct SettingsEnv {
-    QString dataFolder;             // where Posl.k17 lives
-    QString photoFolder;            // card holder photos; empty = dataFolder/foto
+    QString dataFolder;  // where Posl.k17 lives
+    QString photoFolder; // card holder photos; empty = dataFolder/foto
     // Screen size for the bounds of the on-screen keyboard; 0 = unknown (only
     // the lower bounds are applied then).
     int screenWidth = 0;
     int screenHeight = 0;
-    Dialogs* dialogs = nullptr;     // null: questions are taken as answered Yes
+    Dialogs* dialogs = nullptr; // null: questions are taken as answered Yes
 
     // Opens the server database (DbMode 2) with the resolved database file
     // and Edit_IPServer and loads the establishment list; returns whether the

@@ -113,8 +113,7 @@ struct Parser {
 
 // A list of the settings record as JSON, one object per entry with the
 // stored fields.
-template <class T, size_t N>
-QJsonArray ListToJson(const QList<T>& list, const RecordField<T> (&fields)[N])
+template <class T, size_t N> QJsonArray ListToJson(const QList<T>& list, const RecordField<T> (&fields)[N])
 {
     QJsonArray a;
     for (const T& e : list) {
@@ -163,8 +162,7 @@ bool ListEntries(Parser& p, const QJsonValue& v, const QString& name, QJsonArray
 // Entries of a list from JSON: only the stored fields' keys; a key left
 // out keeps the field's default; texts past their limits are refused.
 template <class T, size_t N>
-bool ListFromJson(Parser& p, const QJsonValue& v, const QString& name, const RecordField<T> (&fields)[N],
-                  QList<T>& out)
+bool ListFromJson(Parser& p, const QJsonValue& v, const QString& name, const RecordField<T> (&fields)[N], QList<T>& out)
 {
     QJsonArray a;
     if (!ListEntries(p, v, name, a))
@@ -249,16 +247,16 @@ bool DumpSettingsFile(const QByteArray& file, QJsonObject& out, QString* error)
     o.insert(QStringLiteral("NarSkidList"), NarSkidToJson(img.narSkid));
     o.insert(QStringLiteral("CardHolderList"), CardHoldersToJson(img.cardHolders));
     o.insert(QStringLiteral("StaffList"), StaffToJson(img.staff));
-    o.insert(QStringLiteral("_summary"), QStringLiteral("%1 card holders, %2 staff, %3 discount steps")
-                                             .arg(img.cardHolders.size())
-                                             .arg(img.staff.size())
-                                             .arg(img.narSkid.size()));
+    o.insert(QStringLiteral("_summary"),
+             QStringLiteral("%1 card holders, %2 staff, %3 discount steps")
+                 .arg(img.cardHolders.size())
+                 .arg(img.staff.size())
+                 .arg(img.narSkid.size()));
     if (img.finalByte != 6 || img.trailingBytes != 0)
         o.insert(QStringLiteral("_tail"),
-                 img.finalByte < 0 ? QStringLiteral("no final byte")
-                                   : QStringLiteral("final byte %1, %2 bytes after it")
-                                         .arg(img.finalByte)
-                                         .arg(img.trailingBytes));
+                 img.finalByte < 0
+                     ? QStringLiteral("no final byte")
+                     : QStringLiteral("final byte %1, %2 bytes after it").arg(img.finalByte).arg(img.trailingBytes));
     out = o;
     return true;
 }

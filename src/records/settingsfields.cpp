@@ -11,13 +11,13 @@ namespace kirvo::records {
 // Designed column widths (pixels) of the card holder list ListView_DK:
 // №, date, name, photo, birthday, address, phone, e-mail, card code,
 // discount, advance, sum, sum of discounts, total.
-const std::array<int32_t, kListViewDKColumns> kDesignedDKWidths = {
-    40, 80, 200, 50, 100, 200, 110, 150, 110, 60, 100, 100, 100, 110};
+const std::array<int32_t, kListViewDKColumns> kDesignedDKWidths
+    = {40, 80, 200, 50, 100, 200, 110, 150, 110, 60, 100, 100, 100, 110};
 // ... and of the games list ListView_Igri: check box, name, date added,
 // launches, last launch, rating, program file, video file, play time, delay,
 // price of time, price of game, paid, note, hot key.
-const std::array<int32_t, kListViewIgriColumns> kDesignedIgriWidths = {
-    25, 200, 100, 80, 130, 70, 250, 250, 80, 80, 100, 100, 100, 200, 70};
+const std::array<int32_t, kListViewIgriColumns> kDesignedIgriWidths
+    = {25, 200, 100, 80, 130, 70, 250, 250, 80, 80, 100, 100, 100, 200, 70};
 
 namespace {
 
@@ -28,8 +28,7 @@ uint8_t Sat8(int64_t v)
 
 int32_t Sat32(int64_t v)
 {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 FieldValue IntV(int64_t v)
@@ -53,54 +52,110 @@ FieldValue TextV(const QString& v)
     return r;
 }
 
-void IgnoreSet(Settings&, const FieldValue&) {}
+void IgnoreSet(Settings&, const FieldValue&)
+{
+}
 
 } // namespace
 
 #define KV_GET_INT(m) [](const Settings& s) { return IntV(int64_t(s.m)); }
-#define U8N(no, m, key, page, def) \
-    FieldDesc{no, FieldCode::U8, 0, key, page, FieldRole::Setting, def, 0.0, nullptr, KV_GET_INT(m), \
-              [](Settings& s, const FieldValue& v) { s.m = Sat8(v.i); }}
+#define U8N(no, m, key, page, def)                                                                                     \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::U8, 0, key, page, FieldRole::Setting, def, 0.0, nullptr, KV_GET_INT(m),                         \
+            [](Settings& s, const FieldValue& v) { s.m = Sat8(v.i); }                                                  \
+    }
 #define U8F(no, m, page, def) U8N(no, m, #m, page, def)
-#define I32N(no, m, key, page, def) \
-    FieldDesc{no, FieldCode::I32, 0, key, page, FieldRole::Setting, def, 0.0, nullptr, KV_GET_INT(m), \
-              [](Settings& s, const FieldValue& v) { s.m = Sat32(v.i); }}
+#define I32N(no, m, key, page, def)                                                                                    \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::I32, 0, key, page, FieldRole::Setting, def, 0.0, nullptr, KV_GET_INT(m),                        \
+            [](Settings& s, const FieldValue& v) { s.m = Sat32(v.i); }                                                 \
+    }
 #define I32F(no, m, page, def) I32N(no, m, #m, page, def)
-#define F64F(no, m, page, def) \
-    FieldDesc{no, FieldCode::F64, 0, #m, page, FieldRole::Setting, 0, def, nullptr, \
-              [](const Settings& s) { return F64V(s.m); }, [](Settings& s, const FieldValue& v) { s.m = v.f; }}
-#define TEXTF(no, n, m, page, def) \
-    FieldDesc{no, FieldCode::Text, n, #m, page, FieldRole::Setting, 0, 0.0, def, \
-              [](const Settings& s) { return TextV(s.m); }, [](Settings& s, const FieldValue& v) { s.m = v.s; }}
-#define KEPT(desc) [] { FieldDesc d = desc; d.role = FieldRole::Kept; return d; }()
+#define F64F(no, m, page, def)                                                                                         \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::F64, 0, #m, page, FieldRole::Setting, 0, def, nullptr,                                          \
+            [](const Settings& s) { return F64V(s.m); }, [](Settings& s, const FieldValue& v) { s.m = v.f; }           \
+    }
+#define TEXTF(no, n, m, page, def)                                                                                     \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::Text, n, #m, page, FieldRole::Setting, 0, 0.0, def,                                             \
+            [](const Settings& s) { return TextV(s.m); }, [](Settings& s, const FieldValue& v) { s.m = v.s; }          \
+    }
+#define KEPT(desc)                                                                                                     \
+    [] {                                                                                                               \
+        FieldDesc d = desc;                                                                                            \
+        d.role = FieldRole::Kept;                                                                                      \
+        return d;                                                                                                      \
+    }()
 // A number field of the pages with its range and step.
-#define RANGED(desc, lo, hi, st) [] { FieldDesc d = desc; d.minValue = lo; d.maxValue = hi; d.step = st; return d; }()
-#define FIX_U8(no) \
-    FieldDesc{no, FieldCode::U8, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr, \
-              [](const Settings&) { return IntV(0); }, IgnoreSet}
-#define FIX_I32(no) \
-    FieldDesc{no, FieldCode::I32, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr, \
-              [](const Settings&) { return IntV(0); }, IgnoreSet}
-#define FIX_F64(no) \
-    FieldDesc{no, FieldCode::F64, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr, \
-              [](const Settings&) { return F64V(0.0); }, IgnoreSet}
-#define FIX_TEXT(no) \
-    FieldDesc{no, FieldCode::Text, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, u"2.17a", \
-              [](const Settings&) { return TextV(QStringLiteral("2.17a")); }, IgnoreSet}
+#define RANGED(desc, lo, hi, st)                                                                                       \
+    [] {                                                                                                               \
+        FieldDesc d = desc;                                                                                            \
+        d.minValue = lo;                                                                                               \
+        d.maxValue = hi;                                                                                               \
+        d.step = st;                                                                                                   \
+        return d;                                                                                                      \
+    }()
+#define FIX_U8(no)                                                                                                     \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::U8, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr,                                  \
+            [](const Settings&) { return IntV(0); }, IgnoreSet                                                         \
+    }
+#define FIX_I32(no)                                                                                                    \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::I32, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr,                                 \
+            [](const Settings&) { return IntV(0); }, IgnoreSet                                                         \
+    }
+#define FIX_F64(no)                                                                                                    \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::F64, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, nullptr,                                 \
+            [](const Settings&) { return F64V(0.0); }, IgnoreSet                                                       \
+    }
+#define FIX_TEXT(no)                                                                                                   \
+    FieldDesc                                                                                                          \
+    {                                                                                                                  \
+        no, FieldCode::Text, 0, "Reserved" #no, '-', FieldRole::Fixed, 0, 0.0, u"2.17a",                               \
+            [](const Settings&) { return TextV(QStringLiteral("2.17a")); }, IgnoreSet                                  \
+    }
 // A TFon record, fields first..first+6: Ch, Co, He, Na, Pi, Si, St.
-#define FONT(first, f, key) \
-    U8N(first, f.Ch, key ".Ch", 'K', 0), \
-    I32N(first + 1, f.Co, key ".Co", 'K', 0), \
-    I32N(first + 2, f.He, key ".He", 'K', 14), \
-    FieldDesc{first + 3, FieldCode::Text, 70, key ".Na", 'K', FieldRole::Setting, 0, 0.0, nullptr, \
-              [](const Settings& s) { return TextV(s.f.Na); }, [](Settings& s, const FieldValue& v) { s.f.Na = v.s; }}, \
-    FieldDesc{first + 4, FieldCode::U8, 0, key ".Pi", 'K', FieldRole::Setting, 1, 0.0, nullptr, \
-              [](const Settings& s) { return IntV(PitchCode(s.f.Pi)); }, \
-              [](Settings& s, const FieldValue& v) { s.f.Pi = PitchFromCode(Sat8(v.i)); }}, \
-    I32N(first + 5, f.Si, key ".Si", 'K', 0), \
-    FieldDesc{first + 6, FieldCode::U8, 0, key ".St", 'K', FieldRole::Setting, 0, 0.0, nullptr, \
-              [](const Settings& s) { return IntV(StyleCode(s.f.St)); }, \
-              [](Settings& s, const FieldValue& v) { s.f.St = StyleFromCode(Sat8(v.i)); }}
+#define FONT(first, f, key)                                                                                            \
+    U8N(first, f.Ch, key ".Ch", 'K', 0), I32N(first + 1, f.Co, key ".Co", 'K', 0),                                     \
+        I32N(first + 2, f.He, key ".He", 'K', 14),                                                                     \
+        FieldDesc{first + 3,                                                                                           \
+                  FieldCode::Text,                                                                                     \
+                  70,                                                                                                  \
+                  key ".Na",                                                                                           \
+                  'K',                                                                                                 \
+                  FieldRole::Setting,                                                                                  \
+                  0,                                                                                                   \
+                  0.0,                                                                                                 \
+                  nullptr,                                                                                             \
+                  [](const Settings& s) { return TextV(s.f.Na); },                                                     \
+                  [](Settings& s, const FieldValue& v) { s.f.Na = v.s; }},                                             \
+        FieldDesc{first + 4,                                                                                           \
+                  FieldCode::U8,                                                                                       \
+                  0,                                                                                                   \
+                  key ".Pi",                                                                                           \
+                  'K',                                                                                                 \
+                  FieldRole::Setting,                                                                                  \
+                  1,                                                                                                   \
+                  0.0,                                                                                                 \
+                  nullptr,                                                                                             \
+                  [](const Settings& s) { return IntV(PitchCode(s.f.Pi)); },                                           \
+                  [](Settings& s, const FieldValue& v) { s.f.Pi = PitchFromCode(Sat8(v.i)); }},                        \
+        I32N(first + 5, f.Si, key ".Si", 'K', 0), FieldDesc                                                            \
+    {                                                                                                                  \
+        first + 6, FieldCode::U8, 0, key ".St", 'K', FieldRole::Setting, 0, 0.0, nullptr,                              \
+            [](const Settings& s) { return IntV(StyleCode(s.f.St)); },                                                 \
+            [](Settings& s, const FieldValue& v) { s.f.St = StyleFromCode(Sat8(v.i)); }                                \
+    }
 
 const std::array<FieldDesc, kSettingsFieldCount>& SettingsFields()
 {
@@ -442,8 +497,7 @@ static bool ReadList(ImageReader& r, QList<T>& out, const RecordField<T> (&field
     return true;
 }
 
-template <class T, size_t N>
-static void WriteList(ImageWriter& w, QList<T>& list, const RecordField<T> (&fields)[N])
+template <class T, size_t N> static void WriteList(ImageWriter& w, QList<T>& list, const RecordField<T> (&fields)[N])
 {
     w.count(list.size());
     for (T& e : list)
@@ -467,7 +521,7 @@ bool ReadStaffList(ImageReader& r, QList<AListAdm>& out)
 
 void WriteNarSkidList(ImageWriter& w, const QList<AListNarSkid>& list)
 {
-    QList<AListNarSkid> copy = list;  // nothing of it is cut
+    QList<AListNarSkid> copy = list; // nothing of it is cut
     WriteList(w, copy, kNarSkidFields);
 }
 
@@ -481,13 +535,11 @@ void WriteStaffList(ImageWriter& w, QList<AListAdm>& list)
     WriteList(w, list, kStaffFields);
 }
 
-qsizetype EstimateSettingsImageSize(const QList<AListNarSkid>& n, const QList<AListKlSkid>& k,
-                                    const QList<AListAdm>& a)
+qsizetype EstimateSettingsImageSize(const QList<AListNarSkid>& n, const QList<AListKlSkid>& k, const QList<AListAdm>& a)
 {
     qsizetype size = 50000 + 20 * n.size();
     for (const AListKlSkid& e : k)
-        size += 65 + 4 * (e.FIO.size() + e.Adres.size() + e.Foto.size() + e.Tel.size() + e.Email.size()
-                          + e.Kod.size());
+        size += 65 + 4 * (e.FIO.size() + e.Adres.size() + e.Foto.size() + e.Tel.size() + e.Email.size() + e.Kod.size());
     for (const AListAdm& e : a)
         size += 10 + 4 * (e.Naim.size() + e.Parol.size());
     return size;
@@ -517,9 +569,8 @@ bool ReadSettingsImage(const QByteArray& image, SettingsImage& out, QString* err
     for (int i = 0; i < kSettingsFieldCount; ++i) {
         img.fields[i] = ReadFieldValue(r, t[i]);
         if (!r.ok())
-            return fail(QStringLiteral("the image ends inside field %1 (%2)")
-                            .arg(t[i].number)
-                            .arg(QLatin1String(t[i].name)));
+            return fail(
+                QStringLiteral("the image ends inside field %1 (%2)").arg(t[i].number).arg(QLatin1String(t[i].name)));
     }
     if (!ReadNarSkidList(r, img.narSkid))
         return fail(QStringLiteral("the image ends inside the discount steps"));

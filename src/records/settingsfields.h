@@ -30,9 +30,9 @@ namespace kirvo::records {
 enum class FieldCode : uint8_t { U8, I32, F64, Text };
 
 enum class FieldRole : uint8_t {
-    Setting,   // an option of the record
-    Kept,      // reserved: kept from reading and written back unchanged
-    Fixed,     // reserved: always written as its default, skipped on reading
+    Setting, // an option of the record
+    Kept,    // reserved: kept from reading and written back unchanged
+    Fixed,   // reserved: always written as its default, skipped on reading
 };
 
 // One stored value, whatever its code: U8 and I32 in i, F64 in f, texts in s.
@@ -43,11 +43,11 @@ struct FieldValue {
 };
 
 struct FieldDesc {
-    int number;           // 1..254, the position in the file
+    int number; // 1..254, the position in the file
     FieldCode code;
-    int maxLen;           // T(n): n (texts are cut to n - 1); 0 = no limit
-    const char* name;     // the setting's name, also the JSON key
-    char page;            // 'O','K','C','D','A','B'; '-' without a control
+    int maxLen;       // T(n): n (texts are cut to n - 1); 0 = no limit
+    const char* name; // the setting's name, also the JSON key
+    char page;        // 'O','K','C','D','A','B'; '-' without a control
     FieldRole role;
     int64_t defInt;
     double defF64;
@@ -102,7 +102,7 @@ struct SettingsImage {
     QList<AListNarSkid> narSkid;
     QList<AListKlSkid> cardHolders;
     QList<AListAdm> staff;
-    int finalByte = 6;        // -1 when the image ends after the lists
+    int finalByte = 6; // -1 when the image ends after the lists
     qsizetype trailingBytes = 0;
 };
 

@@ -23,9 +23,9 @@ namespace kirvo::report {
 // A font as a template gives it; empty or negative members are taken from
 // the enclosing page or report.
 struct ReportFont {
-    QString family;      // may hold a variable, e.g. "[srrrr]"
-    double size = -1;    // points
-    int bold = -1;       // -1 inherit, 0 off, 1 on
+    QString family;   // may hold a variable, e.g. "[srrrr]"
+    double size = -1; // points
+    int bold = -1;    // -1 inherit, 0 off, 1 on
     int italic = -1;
     int underline = -1;
     // Fills the members left open from `outer`.
@@ -44,25 +44,25 @@ enum class ObjectKind : uint8_t { Text, Picture, Line, Chart, SubReport };
 // from the band's top left corner.
 struct ReportObject {
     ObjectKind kind = ObjectKind::Text;
-    QString name;            // for visibility; may be empty
-    QRectF rect;             // a line runs from rect's top left to its bottom right
+    QString name; // for visibility; may be empty
+    QRectF rect;  // a line runs from rect's top left to its bottom right
     bool visible = true;
-    int sourceLine = 0;      // line in the template file
+    int sourceLine = 0; // line in the template file
 
     // Text
-    QString text;            // with [variable] and [DataSet."Field"] parts
+    QString text; // with [variable] and [DataSet."Field"] parts
     ReportFont font;
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Top;
     bool wrap = true;
-    bool stretch = false;    // grows downwards to hold all its text
-    bool fillBand = false;   // takes the full (stretched) height of its band
-    double padding = 2;      // inner distance of the text from the rect
+    bool stretch = false;  // grows downwards to hold all its text
+    bool fillBand = false; // takes the full (stretched) height of its band
+    double padding = 2;    // inner distance of the text from the rect
     uint8_t frame = FrameNone;
     double frameWidth = 1;
     uint32_t frameColor = 0xff000000;
-    uint32_t color = 0xff000000;  // text or line colour (ARGB)
-    uint32_t fill = 0;            // background (ARGB), 0 = none
+    uint32_t color = 0xff000000; // text or line colour (ARGB)
+    uint32_t fill = 0;           // background (ARGB), 0 = none
 
     // Picture: a file (relative to the template's folder), inline image
     // bytes, or a field/variable expression giving a file path.
@@ -74,7 +74,7 @@ struct ReportObject {
     QString dataSet;
     QString labelField;
     QString valueField;
-    QString title;           // expression
+    QString title; // expression
     uint32_t barColor = 0xff3b6eb5;
 
     // Sub-report: the embedded page laid out in place, once per band print.
@@ -86,10 +86,10 @@ enum class BandType : uint8_t { Title, PageHeader, Header, Data, Footer, Summary
 struct ReportBand {
     BandType type = BandType::Data;
     QString name;
-    double height = 0;       // report pixels
-    QString dataSet;         // Data bands: the data set whose rows repeat it
-    bool collapse = false;   // hidden objects give their height back
-    bool repeat = false;     // Header bands: printed again on every new page
+    double height = 0;     // report pixels
+    QString dataSet;       // Data bands: the data set whose rows repeat it
+    bool collapse = false; // hidden objects give their height back
+    bool repeat = false;   // Header bands: printed again on every new page
     int sourceLine = 0;
     std::vector<ReportObject> objects;
 };
@@ -98,7 +98,7 @@ struct ReportPage {
     QString name;
     double widthMm = 210, heightMm = 297;
     double marginLeftMm = 10, marginTopMm = 10, marginRightMm = 10, marginBottomMm = 10;
-    bool embedded = false;   // only laid out through a sub-report object
+    bool embedded = false; // only laid out through a sub-report object
     bool visible = true;
     ReportFont font;
     int sourceLine = 0;
@@ -122,7 +122,10 @@ public:
 // Rows of texts under named fields; an unknown field gives an empty text.
 class TableDataSet : public ReportDataSet {
 public:
-    explicit TableDataSet(QStringList fields = {}) : fields_(std::move(fields)) {}
+    explicit TableDataSet(QStringList fields = {})
+        : fields_(std::move(fields))
+    {
+    }
     void setFields(const QStringList& fields) { fields_ = fields; }
     void addRow(const QStringList& row) { rows_.append(row); }
     void clear() { rows_.clear(); }
@@ -139,7 +142,11 @@ private:
 class FunctionDataSet : public ReportDataSet {
 public:
     using Handler = std::function<QString(int row, const QString& field)>;
-    FunctionDataSet(int rows, Handler handler) : rows_(rows), handler_(std::move(handler)) {}
+    FunctionDataSet(int rows, Handler handler)
+        : rows_(rows)
+        , handler_(std::move(handler))
+    {
+    }
     int rowCount() const override { return rows_; }
     QString value(int row, const QString& field) override { return handler_ ? handler_(row, field) : QString(); }
     void setRowCount(int rows) { rows_ = rows; }
@@ -158,7 +165,7 @@ public:
     QString name;
     QString title;
     ReportFont font{QStringLiteral("MS Sans Serif"), 10, 0, 0, 0};
-    QString folder;          // where relative picture files are looked up
+    QString folder; // where relative picture files are looked up
     std::vector<ReportPage> pages;
 
     // Variables: plain texts, shown as they stand.
@@ -193,9 +200,9 @@ public:
     // current row of their data set, and [Page] / [Line]. [TotalPages] stays
     // as it is (it is filled in when the pages are drawn). "[[" is a "[".
     struct Context {
-        int page = 1;        // page number from 1
-        int line = 0;        // row number from 1 within the current data band
-        const QMap<QString, int>* rows = nullptr;  // current row of each data set
+        int page = 1;                             // page number from 1
+        int line = 0;                             // row number from 1 within the current data band
+        const QMap<QString, int>* rows = nullptr; // current row of each data set
     };
     QString expand(const QString& text, const Context& context) const;
 

@@ -46,10 +46,9 @@ void SetReportFontFamilies(ReportFontFamilies families);
 // dates, "Zakr" = the report's title, "DatZ" = the period, the currency,
 // the report font and the column titles from the text table). `now` is the
 // server time, `localNow` the local clock (the time in "dattimm").
-void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart,
-                              double periodEnd, double now, double localNow);
+void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart, double periodEnd,
+                              double now, double localNow);
 // The same with the clocks of the program.
-void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart,
-                              double periodEnd);
+void SetCommonReportVariables(Report& report, const records::Settings& settings, double periodStart, double periodEnd);
 
 } // namespace kirvo::report

@@ -48,7 +48,7 @@ QString LongDate(double dayNumber)
 {
     const QDate date = FromDayNumber(dayNumber).date();
     QString text = QString::number(date.day()) + QLatin1Char(' ') + MonthNameGenitive(date.month()) + QLatin1Char(' ')
-                   + date.toString(QStringLiteral("yyyy"));
+        + date.toString(QStringLiteral("yyyy"));
     const QString year = GetTextN(276);
     if (year.size() <= 8)
         text += QLatin1Char(' ') + year;
@@ -71,9 +71,8 @@ void SetReceiptVariables(Report& report, const records::AListOplIIgri& order, co
     report.setVariable(QStringLiteral("times"), FromDayNumber(order.DT_Opl).toString(QStringLiteral("hh:mm")));
     report.setVariable(QStringLiteral("datas"), LongDate(order.DT_Opl));
     report.setVariable(QStringLiteral("DatOpl"), order.DT_Opl > 9999 ? FormatDateTime(order.DT_Opl) : QString());
-    report.setVariable(QStringLiteral("FIODK"), !order.FIO.isEmpty()
-                                                    ? order.FIO
-                                                    : (GetTextN(1144) + QLatin1Char(' ') + order.Kod).trimmed());
+    report.setVariable(QStringLiteral("FIODK"),
+                       !order.FIO.isEmpty() ? order.FIO : (GetTextN(1144) + QLatin1Char(' ') + order.Kod).trimmed());
     report.setVariable(QStringLiteral("KodDK"), order.Kod);
     report.setVariable(QStringLiteral("AdresDK"), QString());
     report.setVariable(QStringLiteral("TelDK"), QString());

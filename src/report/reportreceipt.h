@@ -17,7 +17,10 @@ inline constexpr char kReceiptDataSet[] = "frxUserDataSet_Chek";
 // Cena, Summa); any other field is empty. The order must outlive it.
 class ReceiptDataSet : public ReportDataSet {
 public:
-    explicit ReceiptDataSet(const records::AListOplIIgri& order) : order_(order) {}
+    explicit ReceiptDataSet(const records::AListOplIIgri& order)
+        : order_(order)
+    {
+    }
     int rowCount() const override;
     QString value(int row, const QString& field) override;
 

@@ -38,7 +38,10 @@ struct Fail {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& xml) : xml_(xml) {}
+    explicit Parser(const QByteArray& xml)
+        : xml_(xml)
+    {
+    }
 
     void run(Report& out)
     {
@@ -88,7 +91,10 @@ private:
         const double v = attr(name).trimmed().toDouble(&ok);
         if (!ok || !(v >= min && v <= max))
             fail(QStringLiteral("attribute \"%1\" must be a number from %2 to %3, not \"%4\"")
-                     .arg(QLatin1String(name)).arg(min).arg(max).arg(attr(name)));
+                     .arg(QLatin1String(name))
+                     .arg(min)
+                     .arg(max)
+                     .arg(attr(name)));
         return v;
     }
 
@@ -204,14 +210,15 @@ private:
         checkAttributes({"type", "name", "height", "dataset", "collapse", "repeat"});
         band.sourceLine = int(xml_.lineNumber());
         static const QMap<QString, BandType> types{
-            {QStringLiteral("title"), BandType::Title},       {QStringLiteral("page-header"), BandType::PageHeader},
-            {QStringLiteral("header"), BandType::Header},     {QStringLiteral("data"), BandType::Data},
-            {QStringLiteral("footer"), BandType::Footer},     {QStringLiteral("summary"), BandType::Summary},
+            {QStringLiteral("title"), BandType::Title},           {QStringLiteral("page-header"), BandType::PageHeader},
+            {QStringLiteral("header"), BandType::Header},         {QStringLiteral("data"), BandType::Data},
+            {QStringLiteral("footer"), BandType::Footer},         {QStringLiteral("summary"), BandType::Summary},
             {QStringLiteral("page-footer"), BandType::PageFooter}};
         const QString type = attr("type");
         if (!types.contains(type))
             fail(QStringLiteral("band type must be title, page-header, header, data, footer, summary or "
-                                "page-footer, not \"%1\"").arg(type));
+                                "page-footer, not \"%1\"")
+                     .arg(type));
         band.type = types.value(type);
         band.name = attr("name");
         band.height = number("height", 0, 0, 20000);
@@ -252,7 +259,8 @@ private:
     {
         if (has("frame")) {
             o.frame = FrameNone;
-            const QStringList sides = attr("frame").split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+            const QStringList sides
+                = attr("frame").split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
             for (const QString& s : sides) {
                 if (s == QLatin1String("all"))
                     o.frame |= FrameAll;
@@ -275,9 +283,10 @@ private:
 
     void readText(ReportObject& o)
     {
-        checkAttributes({"name", "x", "y", "width", "height", "visible", "font-family", "font-size", "bold", "italic",
-                         "underline", "align", "valign", "wrap", "stretch", "fill-band", "padding", "frame",
-                         "frame-width", "frame-color", "color", "fill"});
+        checkAttributes({"name",        "x",           "y",       "width",     "height",    "visible",
+                         "font-family", "font-size",   "bold",    "italic",    "underline", "align",
+                         "valign",      "wrap",        "stretch", "fill-band", "padding",   "frame",
+                         "frame-width", "frame-color", "color",   "fill"});
         o.kind = ObjectKind::Text;
         readBox(o);
         o.font = font();
@@ -320,8 +329,8 @@ private:
         readBox(o);
         o.source = attr("src");
         if (has("data")) {
-            const QByteArray::FromBase64Result r =
-                QByteArray::fromBase64Encoding(attr("data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const QByteArray::FromBase64Result r
+                = QByteArray::fromBase64Encoding(attr("data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!r)
                 fail(QStringLiteral("attribute \"data\" is not base64"));
             o.data = r.decoded;
@@ -347,8 +356,8 @@ private:
 
     void readChart(ReportObject& o)
     {
-        checkAttributes({"name", "x", "y", "width", "height", "visible", "dataset", "label", "value", "title",
-                         "color"});
+        checkAttributes(
+            {"name", "x", "y", "width", "height", "visible", "dataset", "label", "value", "title", "color"});
         o.kind = ObjectKind::Chart;
         readBox(o);
         o.dataSet = attr("dataset");
@@ -401,7 +410,8 @@ bool ParseReportTemplate(const QByteArray& xml, Report& report, TemplateError* e
             for (const ReportObject& o : band.objects)
                 if (o.kind == ObjectKind::SubReport && o.page == page.name) {
                     if (error)
-                        *error = {o.sourceLine, 1, QStringLiteral("a subreport cannot show its own page \"%1\"").arg(o.page)};
+                        *error = {o.sourceLine, 1,
+                                  QStringLiteral("a subreport cannot show its own page \"%1\"").arg(o.page)};
                     return false;
                 }
     report.name = parsed.name;
@@ -497,7 +507,7 @@ namespace {
 
 struct LayoutInUse {
     QString path;
-    Report layout;  // pages, font and folder of the file
+    Report layout; // pages, font and folder of the file
 };
 
 QMap<QString, LayoutInUse>& LayoutsInUse()
@@ -549,15 +559,15 @@ QString TemplateRefusedText(const QString& reportName, const QString& path, cons
     const bool receipt = reportName == QLatin1String("frxReport_Chek");
     const bool closing = reportName == QLatin1String("frxReport_ZakitKassi");
     if (languageIndex == 0) {
-        const QString what = receipt   ? QStringLiteral("Шаблон чека")
-                             : closing ? QStringLiteral("Шаблон закрытия кассы")
-                                       : QStringLiteral("Шаблон отчёта %1").arg(reportName);
+        const QString what = receipt ? QStringLiteral("Шаблон чека")
+            : closing                ? QStringLiteral("Шаблон закрытия кассы")
+                                     : QStringLiteral("Шаблон отчёта %1").arg(reportName);
         return QStringLiteral("%1 «%2» не читается: %3.\nФайл не используется, печатается встроенный шаблон.")
             .arg(what, QDir::toNativeSeparators(path), error.toString());
     }
-    const QString what = receipt   ? QStringLiteral("The receipt template")
-                         : closing ? QStringLiteral("The day closing template")
-                                   : QStringLiteral("The template of report %1").arg(reportName);
+    const QString what = receipt ? QStringLiteral("The receipt template")
+        : closing                ? QStringLiteral("The day closing template")
+                                 : QStringLiteral("The template of report %1").arg(reportName);
     return QStringLiteral("%1 \"%2\" does not read: %3.\nThe file is not used; the built-in template prints.")
         .arg(what, QDir::toNativeSeparators(path), error.toString());
 }
@@ -600,27 +610,30 @@ QStringList CheckReport(const Report& report)
         checkText(page.font.family, page.sourceLine);
         for (const ReportBand& band : page.bands) {
             if (band.type == BandType::Data && !report.dataSet(band.dataSet))
-                notes << QStringLiteral("line %1: the data set \"%2\" is not given").arg(band.sourceLine).arg(band.dataSet);
+                notes << QStringLiteral("line %1: the data set \"%2\" is not given")
+                             .arg(band.sourceLine)
+                             .arg(band.dataSet);
             for (const ReportObject& o : band.objects) {
                 switch (o.kind) {
                 case ObjectKind::Text:
                     checkText(o.text, o.sourceLine);
                     checkText(o.font.family, o.sourceLine);
                     break;
-                case ObjectKind::Picture:
-                    checkText(o.source, o.sourceLine);
-                    break;
+                case ObjectKind::Picture: checkText(o.source, o.sourceLine); break;
                 case ObjectKind::Chart:
                     checkText(o.title, o.sourceLine);
                     if (!report.dataSet(o.dataSet))
-                        notes << QStringLiteral("line %1: the data set \"%2\" is not given").arg(o.sourceLine).arg(o.dataSet);
+                        notes << QStringLiteral("line %1: the data set \"%2\" is not given")
+                                     .arg(o.sourceLine)
+                                     .arg(o.dataSet);
                     break;
                 case ObjectKind::SubReport:
                     if (!report.findPage(o.page))
-                        notes << QStringLiteral("line %1: the page \"%2\" of the subreport is missing").arg(o.sourceLine).arg(o.page);
+                        notes << QStringLiteral("line %1: the page \"%2\" of the subreport is missing")
+                                     .arg(o.sourceLine)
+                                     .arg(o.page);
                     break;
-                case ObjectKind::Line:
-                    break;
+                case ObjectKind::Line: break;
                 }
             }
         }

@@ -15,7 +15,7 @@ class Dialogs;
 namespace kirvo::report {
 
 struct TemplateError {
-    int line = 0;        // 1-based; 0 when the file could not be read at all
+    int line = 0; // 1-based; 0 when the file could not be read at all
     int column = 0;
     QString message;
     // "line 3, column 7: unknown attribute "heigth" of <band>"
@@ -33,7 +33,7 @@ bool LoadReportTemplate(const QString& path, Report& report, TemplateError* erro
 
 // The built-in layouts, by report name (frxReport_Chek, frxReport1, ...).
 QStringList BuiltInReportNames();
-QByteArray BuiltInReportTemplate(const QString& reportName);  // empty when unknown
+QByteArray BuiltInReportTemplate(const QString& reportName); // empty when unknown
 // Loads a built-in layout; false (and `report` unchanged) for an unknown name.
 bool LoadBuiltInReport(const QString& reportName, Report& report, TemplateError* error = nullptr);
 

@@ -12,11 +12,11 @@
 #include "app/demodata.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/shell/mainwindow.h"
-#include "ui/report/reportpreview.h"
 #include "ui/games/videolength.h"
+#include "ui/report/reportpreview.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,8 +52,7 @@ int main(int argc, char** argv)
             raw << QString::fromLocal8Bit(argv[i]);
         if (kirvo::app::AsksHelpOrVersion(raw)) {
             const kirvo::app::CommandLine c = kirvo::app::ParseCommandLine(raw);
-            std::fputs(qPrintable(c.help || !c.version ? kirvo::app::UsageText() : kirvo::app::VersionText()),
-                       stdout);
+            std::fputs(qPrintable(c.help || !c.version ? kirvo::app::UsageText() : kirvo::app::VersionText()), stdout);
             return 0;
         }
     }
@@ -73,9 +72,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kirvo: message %s: %s\n", qPrintable(box.objectName()),
                          qPrintable(box.text().trimmed()));
             std::fflush(stderr);
-            return int(box.defaultButton() ? box.standardButton(box.defaultButton())
-                                           : (box.standardButtons() & QMessageBox::Yes ? QMessageBox::Yes
-                                                                                      : QMessageBox::Ok));
+            return int(box.defaultButton()
+                           ? box.standardButton(box.defaultButton())
+                           : (box.standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok));
         });
     }
 
@@ -88,9 +87,9 @@ int main(int argc, char** argv)
 
     // The application and its main window.
     QApplication::setApplicationName(QString::fromLatin1(kirvo::app::kProgramTitle));
-    const QString dataFolder = kirvo::app::ResolveDataFolder(
-        args, QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString dataFolder
+        = kirvo::app::ResolveDataFolder(args, QCoreApplication::applicationDirPath(),
+                                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
     if (line.demoIfEmpty && !QFileInfo::exists(dataFolder + QStringLiteral("/Posl.k17"))) {
         std::fprintf(stderr, "kirvo: first start: filling %s with a demo club\n", qPrintable(dataFolder));
@@ -119,8 +118,8 @@ int main(int argc, char** argv)
     // operator is warned before the window shows.
     if (!DataFolderWritable(dataFolder)) {
         kirvo::ui::PlaySystemSound(kirvo::ui::SystemSound::Warning);
-        QMessageBox box(QMessageBox::Warning, kirvo::GetTextN(15),
-                        kirvo::app::FramedMessage(kirvo::GetTextN(889)), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, kirvo::GetTextN(15), kirvo::app::FramedMessage(kirvo::GetTextN(889)),
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("RightsWarning"));
         kirvo::ui::RunMessageBox(box);
     }

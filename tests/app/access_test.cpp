@@ -27,7 +27,7 @@ const QString kMaster = QStringLiteral("4182093657120");
 class ScriptedPrompts : public AccessPrompts {
 public:
     std::deque<std::optional<QString>> answers;
-    std::vector<char> asked;  // 'p' pad, 'd' dialog, 'c' card
+    std::vector<char> asked; // 'p' pad, 'd' dialog, 'c' card
 
     std::optional<QString> PasswordPad() override { return Next('p'); }
     std::optional<QString> PasswordDialog() override { return Next('d'); }
@@ -140,7 +140,7 @@ TEST_F(AccessTest, AskPasswordPaths)
         bool touch, cards, guardOn;
         std::optional<QString> answer;
         bool refused;
-        char asked;  // 0: nothing asked
+        char asked; // 0: nothing asked
     } cases[] = {
         {"guard off asks nothing", false, false, false, QStringLiteral("1"), false, 0},
         {"guard off on a touch screen", true, false, false, QStringLiteral("1"), false, 0},
@@ -253,7 +253,7 @@ TEST_F(LoginTest, AsksUntilAStaffPasswordAndLogsTheLogin)
     EXPECT_EQ(titleResets, 2);
     const std::vector<Entry> want = {{94, 6, 9, QStringLiteral("Петров")}, {93, 6, 7, QStringLiteral("Иванов")}};
     EXPECT_EQ(log, want);
-    EXPECT_FALSE(timer.Active());  // automatic exit off
+    EXPECT_FALSE(timer.Active()); // automatic exit off
 }
 
 TEST_F(LoginTest, MasterCodeEndsTheLoopWithNobodyOnDuty)
@@ -263,7 +263,7 @@ TEST_F(LoginTest, MasterCodeEndsTheLoopWithNobodyOnDuty)
     ASSERT_TRUE(access.OperatorLogin(false));
     EXPECT_EQ(st.CurrentOperator.ID, 0);
     EXPECT_TRUE(st.CurrentOperator.Naim.isEmpty());
-    ASSERT_EQ(log.size(), 1u);  // no logout entry without logout logging
+    ASSERT_EQ(log.size(), 1u); // no logout entry without logout logging
     EXPECT_EQ(log[0].action, 93);
     EXPECT_EQ(log[0].id, 0);
 }
@@ -282,7 +282,7 @@ TEST_F(LoginTest, NothingIsAskedOutsideTheGameWindowOrWithoutStaff)
     timer.Start(5000);
     s().WorkMode = kModeSettings;
     EXPECT_FALSE(access.OperatorLogin(true));
-    EXPECT_FALSE(timer.Active());  // stopped all the same
+    EXPECT_FALSE(timer.Active()); // stopped all the same
     s().WorkMode = kModeGameWindow;
     s().Panel_IspDanAdm = 0;
     EXPECT_FALSE(access.OperatorLogin(true));
@@ -389,12 +389,12 @@ TEST_F(StaffTest, AddChecksNamesAndPasswords)
     const struct {
         const char* name;
         const char* pw;
-        QString msg;  // empty: added
+        QString msg; // empty: added
     } cases[] = {
         {"  ", "123", QStringLiteral("Отсутствует ФИО работника.")},
         {"Сидоров", "abc", QStringLiteral("Отсутствует ФИО работника.")},
         {"ИВАНОВ", "999", dup1},
-        {"Сидоров", "11-11", dup1},  // same password under a new name
+        {"Сидоров", "11-11", dup1}, // same password under a new name
         {" Сидоров' ", "3a3", QString()},
     };
     for (const auto& c : cases) {
@@ -426,7 +426,8 @@ TEST_F(StaffTest, EditChecksOtherMembersOnlyAndHidesTheirPassword)
     const StaffEditResult r = editor.Edit(0, QStringLiteral("Новый"), QStringLiteral("2222"));
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.selected, 0);
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Работник или пароль петров - ●●●● уже присутствует в списке.")});
+    EXPECT_EQ(dialogs.shown,
+              QStringList{QStringLiteral("Работник или пароль петров - ●●●● уже присутствует в списке.")});
     EXPECT_EQ(staff[0].Parol, QStringLiteral("1111"));
     // Without a selection it adds.
     EXPECT_TRUE(editor.Edit(-1, QStringLiteral("Третий"), QStringLiteral("3")).done);
@@ -443,7 +444,7 @@ TEST_F(StaffTest, DeleteAsksAndSelectsTheNextRow)
 
     StaffEditResult r = editor.Delete(1);
     EXPECT_TRUE(r.done);
-    EXPECT_EQ(r.selected, 0);  // the last row
+    EXPECT_EQ(r.selected, 0); // the last row
     r = editor.Delete(0);
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.selected, -1);
@@ -465,13 +466,14 @@ TEST_F(StaffTest, SortingByNameOrPasswordFlipsOnTheSameColumn)
     EXPECT_EQ(names(), (QStringList{QStringLiteral("абрамов"), QStringLiteral("Иванов"), QStringLiteral("петров")}));
     ASSERT_TRUE(editor.SortByColumn(kStaffColName));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("петров"), QStringLiteral("Иванов"), QStringLiteral("абрамов")}));
-    ASSERT_TRUE(editor.SortByColumn(kStaffColPassword));  // as text: "1111" < "2222" < "3"
+    ASSERT_TRUE(editor.SortByColumn(kStaffColPassword)); // as text: "1111" < "2222" < "3"
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("петров"), QStringLiteral("абрамов")}));
 }
 
 TEST_F(StaffTest, ListShowsPasswordsMasked)
 {
-    EXPECT_EQ(StaffRowTexts(staff, 1), (QStringList{QStringLiteral("2"), QStringLiteral("петров"), QStringLiteral("●●●●")}));
+    EXPECT_EQ(StaffRowTexts(staff, 1),
+              (QStringList{QStringLiteral("2"), QStringLiteral("петров"), QStringLiteral("●●●●")}));
     EXPECT_TRUE(StaffRowTexts(staff, 2).isEmpty());
 }
 

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kirvo::app;
 
@@ -17,7 +17,8 @@ TEST(DataFolder, ArgumentWinsThenProgramFolderThenUserLocation)
     const QString sub = chosen.filePath(QStringLiteral("station"));
     EXPECT_EQ(ResolveDataFolder({"kirvo", "--data-dir", sub}, prog.path(), user.path()), QDir(sub).absolutePath());
     EXPECT_TRUE(QDir(sub).exists());
-    EXPECT_EQ(ResolveDataFolder({"kirvo", "--data-dir=" + sub + "/"}, prog.path(), user.path()), QDir(sub).absolutePath());
+    EXPECT_EQ(ResolveDataFolder({"kirvo", "--data-dir=" + sub + "/"}, prog.path(), user.path()),
+              QDir(sub).absolutePath());
     EXPECT_EQ(ResolveDataFolder({"kirvo"}, prog.path(), user.path()), QDir(prog.path()).absolutePath());
 
     // A program folder the user cannot write to gives the user's location.
@@ -83,6 +84,5 @@ TEST(SingleInstance, LockOfAKilledProcessDoesNotBlock)
 
 TEST(SingleInstance, MessageIsFramed)
 {
-    EXPECT_EQ(AlreadyRunningMessage(),
-              QStringLiteral("               Программа уже запущена               \r"));
+    EXPECT_EQ(AlreadyRunningMessage(), QStringLiteral("               Программа уже запущена               \r"));
 }

@@ -29,9 +29,9 @@ public:
                 || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             name = QStringLiteral(":%1").arg(n);
-            server.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                  QStringLiteral("tcp")});
+            server.start(QStringLiteral("Xvfb"),
+                         {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!server.waitForStarted(5000))
                 return false;
             for (int i = 0; i < 100; ++i) {
@@ -129,10 +129,11 @@ TEST(DemoData, GamesHavePreviewVideosAndStandInGamesThatEndByThemselves)
     while (window.isEmpty() && t.elapsed() < 10000 && game.state() == QProcess::Running) {
         // The names of the visible windows (a pattern would not match
         // letters outside ASCII).
-        const QStringList names = Xdotool(display.name, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--name"), QStringLiteral("."),
-                                                         QStringLiteral("getwindowname"), QStringLiteral("%@")})
-                                      .split(QLatin1Char('\n'));
+        const QStringList names
+            = Xdotool(display.name,
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("."), QStringLiteral("getwindowname"), QStringLiteral("%@")})
+                  .split(QLatin1Char('\n'));
         for (const QString& n : names)
             if (n.startsWith(games.at(0).Name))
                 window = n;

@@ -26,15 +26,12 @@ TEST(Establishments, AddAndEditCheckTheFirmFirstThenTheEstablishment)
     const struct Case {
         const char* firm;
         const char* zaved;
-        const char* message;  // nullptr: accepted
+        const char* message; // nullptr: accepted
     } cases[] = {
-        {"", "Hall", "text 351"},
-        {" '' \t", "Hall", "text 351"},   // nothing left once cleaned
-        {"", "", "text 351"},             // one notice only
-        {"Firm", "", "text 352"},
-        {"Firm", "  ' ", "text 352"},
-        {"Firm", "Hall", nullptr},
-        {" 'Кирво' ", "Зал", nullptr},
+        {"", "Hall", "text 351"},  {" '' \t", "Hall", "text 351"}, // nothing left once cleaned
+        {"", "", "text 351"},                                      // one notice only
+        {"Firm", "", "text 352"},  {"Firm", "  ' ", "text 352"},
+        {"Firm", "Hall", nullptr}, {" 'Кирво' ", "Зал", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.firm) + "|" + c.zaved);
@@ -59,20 +56,24 @@ TEST(Establishments, DeleteSavesThenChecksTheConnection)
     OrderedDialogs dialogs;
     db::DbLink link(s, db::DbConfig(), &dialogs, [] {});
 
-    EXPECT_FALSE(app::DeleteEstablishment([&] {
-        dialogs.events.append(QStringLiteral("save"));
-        return false;
-    }, &link));
+    EXPECT_FALSE(app::DeleteEstablishment(
+        [&] {
+            dialogs.events.append(QStringLiteral("save"));
+            return false;
+        },
+        &link));
     const QStringList expected = QStringList{QStringLiteral("save")} + db::test::kLostServerEvents;
     EXPECT_EQ(dialogs.events, expected);
     EXPECT_EQ(s.dbMode, db::kDbOwnFiles);
 
     // With the own files nothing but the save happens.
     dialogs.events.clear();
-    EXPECT_TRUE(app::DeleteEstablishment([&] {
-        dialogs.events.append(QStringLiteral("save"));
-        return true;
-    }, &link));
+    EXPECT_TRUE(app::DeleteEstablishment(
+        [&] {
+            dialogs.events.append(QStringLiteral("save"));
+            return true;
+        },
+        &link));
     EXPECT_EQ(dialogs.events, QStringList{QStringLiteral("save")});
     EXPECT_TRUE(app::DeleteEstablishment({}, nullptr));
 }
@@ -111,7 +112,7 @@ TEST(Establishments, SwitchTakesTheRowWithTheLogEntryAndTheMessage)
     EXPECT_EQ(logged[0].action, 20);
     EXPECT_EQ(logged[0].table, 12);
     EXPECT_EQ(logged[0].id, 7);
-    EXPECT_EQ(logged[0].zavedIdThen, 7);   // the entry belongs to the new establishment
+    EXPECT_EQ(logged[0].zavedIdThen, 7); // the entry belongs to the new establishment
     EXPECT_EQ(logged[0].context, QStringLiteral("Hall B"));
     EXPECT_TRUE(link.establishments().isEmpty());
     // The names of the settings are the row's, cleaned; the row has no tax

@@ -1,6 +1,7 @@
 // The operator hears of record files that did not read whole or could not
 // be written: once, with the reason, and in the action log.
 #include "app/startup.h"
+#include "fulldisk.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "records/actionlog.h"
@@ -8,7 +9,6 @@
 #include "records/history.h"
 #include "records/lzss.h"
 #include "records/recordimage.h"
-#include "fulldisk.h"
 
 #include <QDir>
 #include <QFile>

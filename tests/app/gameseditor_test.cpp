@@ -87,9 +87,9 @@ protected:
 struct CheckCase {
     const char* what;
     void (*change)(GameForm&);
-    int addText;           // text of the refusal when adding (0 = accepted)
-    int editText;          // ... when editing row 1 ("Lava Cave")
-    GameFormField focus;   // focus of the add refusal
+    int addText;         // text of the refusal when adding (0 = accepted)
+    int editText;        // ... when editing row 1 ("Lava Cave")
+    GameFormField focus; // focus of the add refusal
 };
 
 const CheckCase kCheckCases[] = {
@@ -99,29 +99,27 @@ const CheckCase kCheckCases[] = {
      GameFormField::Name},
     {"blank-padded short name", [](GameForm& f) { f.Edit_NameIgri = QStringLiteral("  ab "); }, 1301, 1301,
      GameFormField::Name},
-    {"name in other letter case", [](GameForm& f) { f.Edit_NameIgri = QStringLiteral(" super RACE "); }, 1287,
-     1287, GameFormField::Name},
+    {"name in other letter case", [](GameForm& f) { f.Edit_NameIgri = QStringLiteral(" super RACE "); }, 1287, 1287,
+     GameFormField::Name},
     {"missing program file", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/gone.exe"); }, 1303, 1303,
      GameFormField::ProgramPath},
     // The extension does not tell a program: every program path is tested.
     {"missing program with an upper-case extension",
-     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/GONE.EXE"); }, 1303, 1303,
-     GameFormField::ProgramPath},
+     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/GONE.EXE"); }, 1303, 1303, GameFormField::ProgramPath},
     {"missing script", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/race/start.sh"); }, 1303, 1303,
      GameFormField::ProgramPath},
-    {"missing program without extension", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/race/race"); },
-     1303, 1303, GameFormField::ProgramPath},
+    {"missing program without extension", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/race/race"); }, 1303,
+     1303, GameFormField::ProgramPath},
     {"empty program path", [](GameForm& f) { f.Edit_PutEXE.clear(); }, 1303, 1303, GameFormField::ProgramPath},
     {"blank program path", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("   "); }, 1303, 1303,
      GameFormField::ProgramPath},
-    {"existing program without extension",
-     [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/arena/arena"); }, 0, 0, GameFormField::None},
+    {"existing program without extension", [](GameForm& f) { f.Edit_PutEXE = QStringLiteral("/games/arena/arena"); }, 0,
+     0, GameFormField::None},
     {"missing video", [](GameForm& f) { f.Edit_PutVideo = QStringLiteral("/games/gone.avi"); }, 1304, 1304,
      GameFormField::VideoPath},
     {"empty video path", [](GameForm& f) { f.Edit_PutVideo.clear(); }, 0, 0, GameFormField::None},
     {"blank video path", [](GameForm& f) { f.Edit_PutVideo = QStringLiteral("  "); }, 0, 0, GameFormField::None},
-    {"time price without play time", [](GameForm& f) { f.SpinEdit_VremIgr = 0; }, 1302, 1302,
-     GameFormField::PlayTime},
+    {"time price without play time", [](GameForm& f) { f.SpinEdit_VremIgr = 0; }, 1302, 1302, GameFormField::PlayTime},
     {"time price below a kopeck needs no play time",
      [](GameForm& f) {
          f.SpinEdit_VremIgr = 0;
@@ -370,20 +368,44 @@ namespace {
 GameCatalogue ThreeGames()
 {
     GameCatalogue c;
-    AListIgri a = Game(QStringLiteral("zulu"), 0);   // no hot key: last
-    a.DT_Dob = 45300; a.KolZap = 30; a.DT_PosIgr = 45310; a.KoefZap = 900;
-    a.PutEXE = QStringLiteral("/z.exe"); a.PutVideo = QStringLiteral("/z.avi");
-    a.VremIgr = 90; a.VremZad = 9; a.CenaVrem = 300; a.CenaIgri = 30; a.Oplach = 3000;
+    AListIgri a = Game(QStringLiteral("zulu"), 0); // no hot key: last
+    a.DT_Dob = 45300;
+    a.KolZap = 30;
+    a.DT_PosIgr = 45310;
+    a.KoefZap = 900;
+    a.PutEXE = QStringLiteral("/z.exe");
+    a.PutVideo = QStringLiteral("/z.avi");
+    a.VremIgr = 90;
+    a.VremZad = 9;
+    a.CenaVrem = 300;
+    a.CenaIgri = 30;
+    a.Oplach = 3000;
     a.Prim = QStringLiteral("Zz");
     AListIgri b = Game(QStringLiteral("Alpha"), 1);
-    b.DT_Dob = 45100; b.KolZap = 10; b.DT_PosIgr = 0; b.KoefZap = 100;
-    b.PutEXE = QStringLiteral("/a.exe"); b.PutVideo = QStringLiteral("/A.avi");
-    b.VremIgr = 10; b.VremZad = 0; b.CenaVrem = 100; b.CenaIgri = 10; b.Oplach = 1000;
+    b.DT_Dob = 45100;
+    b.KolZap = 10;
+    b.DT_PosIgr = 0;
+    b.KoefZap = 100;
+    b.PutEXE = QStringLiteral("/a.exe");
+    b.PutVideo = QStringLiteral("/A.avi");
+    b.VremIgr = 10;
+    b.VremZad = 0;
+    b.CenaVrem = 100;
+    b.CenaIgri = 10;
+    b.Oplach = 1000;
     b.Prim = QStringLiteral("aa");
     AListIgri c2 = Game(QStringLiteral("bravo"), 12);
-    c2.DT_Dob = 45200; c2.KolZap = 20; c2.DT_PosIgr = 45210; c2.KoefZap = 500;
-    c2.PutEXE = QStringLiteral("/B.exe"); c2.PutVideo = QStringLiteral("/b.avi");
-    c2.VremIgr = 50; c2.VremZad = 5; c2.CenaVrem = 200.5; c2.CenaIgri = 20; c2.Oplach = 2000;
+    c2.DT_Dob = 45200;
+    c2.KolZap = 20;
+    c2.DT_PosIgr = 45210;
+    c2.KoefZap = 500;
+    c2.PutEXE = QStringLiteral("/B.exe");
+    c2.PutVideo = QStringLiteral("/b.avi");
+    c2.VremIgr = 50;
+    c2.VremZad = 5;
+    c2.CenaVrem = 200.5;
+    c2.CenaIgri = 20;
+    c2.Oplach = 2000;
     c2.Prim = QStringLiteral("Bb");
     c.append(a);
     c.append(b);
@@ -479,7 +501,7 @@ TEST_F(GamesEditorTest, ColumnClicksToggleAndFollowTheSelection)
 TEST(GamesList, RowTextsLeaveUnsetValuesEmpty)
 {
     AListIgri g = Game(QStringLiteral("Race"), 12);
-    g.DT_Dob = 45292.75;     // 01.01.2024 18:00
+    g.DT_Dob = 45292.75; // 01.01.2024 18:00
     g.DT_PosIgr = 45293.5;
     g.KolZap = 4;
     g.KoefZap = 250;
@@ -515,8 +537,8 @@ TEST(GamesList, RowTextsLeaveUnsetValuesEmpty)
     g.CenaVrem = 0;
     g.GorKlv = 13;
     t = GameRowTexts(g);
-    for (int col : {kColAdded, kColLastLaunch, kColLaunches, kColRating, kColPlayTime, kColDelay, kColTimePrice,
-                    kColHotKey})
+    for (int col :
+         {kColAdded, kColLastLaunch, kColLaunches, kColRating, kColPlayTime, kColDelay, kColTimePrice, kColHotKey})
         EXPECT_EQ(t[col], QString()) << col;
 
     EXPECT_EQ(GameReportValue(g, QStringLiteral("Name")), QStringLiteral("Race"));
@@ -530,7 +552,8 @@ TEST_F(GamesEditorTest, PickersShareTheRememberedPath)
     // Nothing remembered and an empty field: the data folder.
     EXPECT_EQ(editor.PickerStartFolder(QString()), QStringLiteral("/data"));
     // A file is chosen: the field and the remembered path get it.
-    EXPECT_EQ(editor.PickerFinished(QStringLiteral("/games/arena/arena.exe")), QStringLiteral("/games/arena/arena.exe"));
+    EXPECT_EQ(editor.PickerFinished(QStringLiteral("/games/arena/arena.exe")),
+              QStringLiteral("/games/arena/arena.exe"));
     EXPECT_EQ(editor.rememberedPath(), QStringLiteral("/games/arena/arena.exe"));
     // The other picker with an empty field starts in that file's folder.
     EXPECT_EQ(editor.PickerStartFolder(QString()), QStringLiteral("/games/arena"));

@@ -51,10 +51,10 @@ TEST_F(ApplyTest, NameAndAddressChecksStopBeforeAnythingIsTaken)
         const char* address;
         const char* focus;
     } cases[] = {
-        {"abc", "ул. Ленина, 1", "Edit_Name_Zavd"},        // 3 characters
-        {"  a'bc  ", "ул. Ленина, 1", "Edit_Name_Zavd"},   // cleaned: "abc"
-        {"", "", "Edit_Name_Zavd"},                        // the name is checked first
-        {"abcd", "123456789", "Edit_Adr_Zavd"},            // 9 characters
+        {"abc", "ул. Ленина, 1", "Edit_Name_Zavd"},      // 3 characters
+        {"  a'bc  ", "ул. Ленина, 1", "Edit_Name_Zavd"}, // cleaned: "abc"
+        {"", "", "Edit_Name_Zavd"},                      // the name is checked first
+        {"abcd", "123456789", "Edit_Adr_Zavd"},          // 9 characters
         {"abcd", " '123456789' ", "Edit_Adr_Zavd"},
         {"abcd", "1234567890", nullptr},
     };
@@ -75,9 +75,9 @@ TEST_F(ApplyTest, NameAndAddressChecksStopBeforeAnythingIsTaken)
             EXPECT_EQ(r.focusField, QString::fromLatin1(c.focus));
             EXPECT_EQ(r.tabIndex, 0);
             ASSERT_EQ(dialogs.shown.size(), 1);
-            EXPECT_EQ(dialogs.shown[0], r.focusField == u"Edit_Name_Zavd"
-                                            ? QStringLiteral("Отсутствует название заведения.")
-                                            : AddressTooShortText(0));
+            EXPECT_EQ(dialogs.shown[0],
+                      r.focusField == u"Edit_Name_Zavd" ? QStringLiteral("Отсутствует название заведения.")
+                                                        : AddressTooShortText(0));
             EXPECT_EQ(stored.IspolZvuk, 1);
             EXPECT_EQ(stored.Edit_Name_Zavd, before.Edit_Name_Zavd);
             EXPECT_TRUE(actions.isEmpty());
@@ -116,7 +116,7 @@ TEST_F(ApplyTest, TextsAreCleanedOrTrimmed)
     EXPECT_EQ(stored.Edit31, QStringLiteral("Директор"));
     EXPECT_EQ(stored.Edit36, QString());
     EXPECT_EQ(stored.Edit_PNHost, QStringLiteral("smtp.example.org"));
-    EXPECT_EQ(stored.PasswordEdit_PNParol, QStringLiteral("se'cret"));  // trimmed only
+    EXPECT_EQ(stored.PasswordEdit_PNParol, QStringLiteral("se'cret")); // trimmed only
     EXPECT_EQ(stored.Edit_IPServer, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(stored.Edit_OtprMail, QStringLiteral("boss@example.org"));
     EXPECT_EQ(stored.Edit_PoslNadp, QStringLiteral("  as typed "));
@@ -209,7 +209,7 @@ TEST_F(ApplyTest, SwitchingTheFiscalRegistrarOnClearsTheCopies)
     Apply();
     EXPECT_EQ(stored.SpinEdit_KolCopChek, 0);
     page = stored;
-    page.SpinEdit_KolCopChek = 2;   // already on: taken as it is
+    page.SpinEdit_KolCopChek = 2; // already on: taken as it is
     Apply();
     EXPECT_EQ(stored.SpinEdit_KolCopChek, 2);
 }
@@ -220,10 +220,16 @@ TEST_F(ApplyTest, ReportTemplatesAreLoadedOrEmptied)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     QStringList loaded;
-    env.useReceiptTemplate = [&](const QString& p) { loaded << p; return true; };
-    env.useDayClosingTemplate = [&](const QString& p) { loaded << p; return p.isEmpty(); };
+    env.useReceiptTemplate = [&](const QString& p) {
+        loaded << p;
+        return true;
+    };
+    env.useDayClosingTemplate = [&](const QString& p) {
+        loaded << p;
+        return p.isEmpty();
+    };
     page.EditF_Chek = QStringLiteral("chek.fr3");
-    page.EditF_ZK = QStringLiteral("chek.fr3");   // exists but fails to load
+    page.EditF_ZK = QStringLiteral("chek.fr3"); // exists but fails to load
     ApplyResult r = Apply();
     EXPECT_EQ(stored.EditF_Chek, QStringLiteral("chek.fr3"));
     EXPECT_FALSE(r.useBuiltInReceipt);
@@ -283,7 +289,7 @@ TEST_F(ApplyTest, LanguageIsRebuiltOnlyWhenItChanged)
     QList<int> built;
     env.buildTextTable = [&](int index, QString& file) {
         built << index;
-        file.clear();   // the build refused the file
+        file.clear(); // the build refused the file
     };
     Apply();
     EXPECT_TRUE(built.isEmpty());

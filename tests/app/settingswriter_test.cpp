@@ -4,9 +4,9 @@
 // overwritten by an older background write.
 #include "app/settingswriter.h"
 #include "app/startup.h"
+#include "fulldisk.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
-#include "fulldisk.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -63,9 +63,9 @@ TEST(DbTexts, SqlDateTime)
         const char* text;
     };
     const Case cases[] = {
-        {45678.123456789, "45678.123456"},  // five digits, point, six decimals
+        {45678.123456789, "45678.123456"}, // five digits, point, six decimals
         {45678.5, "45678.5"},
-        {45678.0, "45678"},                 // a whole day has no point to place
+        {45678.0, "45678"}, // a whole day has no point to place
         {0.25, "0.25"},
         {123456.987654321, "123456.98765"}, // six integer digits keep twelve characters
         {-1.5, "-1.5"},
@@ -107,7 +107,7 @@ TEST(DbTexts, ResolveDbFile)
         {" kirvo.fdb ", "localhost", "/srv/kirvo/kirvo.fdb"},
         {"/var/db/kirvo.fdb", "127.0.0.1", "/var/db/kirvo.fdb"},
         {"C:\\Base\\KIRVO.GDB", "10.0.0.5", "C:\\Base\\KIRVO.GDB"},
-        {"kirvo", "10.0.0.5", "kirvo"},  // an alias the server resolves
+        {"kirvo", "10.0.0.5", "kirvo"}, // an alias the server resolves
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveDbFile(c.setting, data, c.server), c.expected) << c.setting << " @ " << c.server;
@@ -115,7 +115,7 @@ TEST(DbTexts, ResolveDbFile)
 
 TEST(DbTexts, ClearBDAllowed)
 {
-    const double now = 45678.75;  // today is 45678
+    const double now = 45678.75; // today is 45678
     struct Case {
         std::optional<double> date;
         bool allowed;
@@ -149,7 +149,7 @@ TEST(DbTexts, UpdateCurrentEstablishmentChangesOnlyThatRow)
 TEST(DbLinkOwnFiles, TouchesNoDatabase)
 {
     NumberedTexts texts;
-    DbSettings s;  // DbMode 0
+    DbSettings s; // DbMode 0
     s.port = kDeadPort;
     OrderedDialogs dialogs;
     bool ended = false;
@@ -227,9 +227,9 @@ TEST(DbLinkUnreachable, EnsureConnection)
         bool ended;
     };
     const Case cases[] = {
-        {true, false, true},    // refusing work without the server, and No: the end
+        {true, false, true}, // refusing work without the server, and No: the end
         {true, true, false},
-        {false, false, false},  // without that setting the program goes on whatever the answer
+        {false, false, false}, // without that setting the program goes on whatever the answer
         {false, true, false},
     };
     NumberedTexts texts;
@@ -329,7 +329,7 @@ TEST(DbLinkUnreachable, ConnectionTestShowsItsResultOnly)
     DbLink link(s, {}, &dialogs, nullptr);
     EXPECT_FALSE(link.TestConnection(" /nowhere/kirvo.fdb ", " 127.0.0.1 "));
     EXPECT_EQ(dialogs.events, QStringList{"msg:text 335"});
-    EXPECT_EQ(s.dbMode, kDbServer);  // the result is not stored
+    EXPECT_EQ(s.dbMode, kDbServer); // the result is not stored
 }
 
 // An entry the server cannot take is kept in log.k17.
@@ -387,9 +387,9 @@ TEST(DbLog, FallBackEntryHasTheFileBranchText)
         {45, 11, 9, QStringLiteral("1 500,00"), records::LogContextCashDay(45000)},
         {47, 11, 9, {}, records::LogContextCashDay(45000)},
         {93, 6, 3, {}, QStringLiteral("Анна")},
-        {86, 9, 4, QStringLiteral("declined"), {}},   // table code without a context
+        {86, 9, 4, QStringLiteral("declined"), {}}, // table code without a context
         {104, 0, 0, QStringLiteral("Game \"X\""), {}},
-        {71, 0, 0, QString(300, QChar(0x0416)), {}},  // cut to 255 bytes either way
+        {71, 0, 0, QString(300, QChar(0x0416)), {}}, // cut to 255 bytes either way
     };
     const records::ActionLogConfig saved = records::CurrentActionLogConfig();
     auto writeAll = [&](const QString& folder, DbLink* link) {
@@ -422,7 +422,7 @@ TEST(DbLog, FallBackEntryHasTheFileBranchText)
     DbLink link(s, {}, &dialogs, nullptr);
     const QByteArray fallBack = writeAll(serverDir.path(), &link);
 
-    EXPECT_EQ(dialogs.events, kLostServerEvents);  // asked once, then own files
+    EXPECT_EQ(dialogs.events, kLostServerEvents); // asked once, then own files
     const records::LogReadResult read = records::ReadLogRecords(fallBack);
     ASSERT_EQ(read.records.size(), std::size(cases));
     EXPECT_EQ(read.records[1].text, records::ToCodePage1251(QStringLiteral("Зал 'Север' \"VIP\"")));

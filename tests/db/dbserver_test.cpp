@@ -217,7 +217,7 @@ TEST_F(DbServer, LostServerAsksAndMayEndTheProgram)
         DbLink& l = NewLink(c.answer);
         ASSERT_EQ(l.OpenForSettings(), DbLink::OpenResult::Connected);
         DropLinkAttachment();
-        settings.port = kDeadPort;  // the server is gone for the reconnection
+        settings.port = kDeadPort; // the server is gone for the reconnection
         EXPECT_FALSE(l.EnsureConnection());
         EXPECT_EQ(dialogs->events, kLostServerEvents);
         EXPECT_EQ(settings.dbMode, kDbOwnFiles);
@@ -247,7 +247,7 @@ TEST_F(DbServer, ServerNowAsksTheServerUnlessItIsExactly127001)
     settings.dbMode = kDbOwnFiles;
     EXPECT_EQ(l.ServerNow(), fake);
 
-    link.reset();  // the source goes with the link
+    link.reset(); // the source goes with the link
     EXPECT_LT(std::abs(kirvo::ServerNow() - now), 60.0 / 86400.0);
 }
 
@@ -256,7 +256,8 @@ TEST_F(DbServer, EstablishmentListAndSwitching)
     const int a = UniqueNumber();
     const int b = UniqueNumber();
     Admin("insert into ZAVED (ID, ZAVED, PREDPR, INN, ADR) values (?, ?, ?, ?, ?)",
-          {a, QStringLiteral("Зал «Север»"), QStringLiteral("ООО Кирво"), "7701", QStringLiteral("Москва, ул. Ленина, 1")});
+          {a, QStringLiteral("Зал «Север»"), QStringLiteral("ООО Кирво"), "7701",
+           QStringLiteral("Москва, ул. Ленина, 1")});
     Admin("insert into ZAVED (ID, ZAVED, PREDPR, INN, ADR) values (?, ?, ?, ?, ?)",
           {b, "Hall B", "Firm B", QVariant(QMetaType::fromType<QString>()), "Street 2"});
     DbLink& l = OpenLink();
@@ -318,16 +319,11 @@ TEST_F(DbServer, CardBase)
     struct Case {
         QString code;
         bool shared;
-        int expected;  // 0: no row
+        int expected; // 0: no row
     };
     const Case cases[] = {
-        {otherCode, false, 0},
-        {otherCode, true, otherId},
-        {code, true, id},
-        {"1' or '1'='1", false, 0},
-        {"1' or '1'='1", true, 0},
-        {code + "' or ''='", true, 0},
-        {"", true, 0},
+        {otherCode, false, 0},     {otherCode, true, otherId},    {code, true, id}, {"1' or '1'='1", false, 0},
+        {"1' or '1'='1", true, 0}, {code + "' or ''='", true, 0}, {"", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -344,7 +340,7 @@ TEST_F(DbServer, CardBase)
         ASSERT_TRUE(r.ok);
         ASSERT_TRUE(r.value.has_value());
         EXPECT_EQ(*r.value, jpeg);
-        const auto none = l.CardPhoto(otherId);  // a row without a photo
+        const auto none = l.CardPhoto(otherId); // a row without a photo
         ASSERT_TRUE(none.ok && none.value.has_value());
         EXPECT_TRUE(none.value->isEmpty());
         const auto missing = l.CardPhoto(-5);
@@ -419,7 +415,7 @@ TEST_F(DbServer, ClosingChecks)
         {comp, 45000, on, later},
         {comp, 45005, 0, later},
         {comp, 45010, later, 0},
-        {comp + 1, 45000, 0, 0},  // another station
+        {comp + 1, 45000, 0, 0}, // another station
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
@@ -444,7 +440,7 @@ TEST_F(DbServer, StationCountAndProbeRows)
     const auto none = l.StationCount(zav + 1);
     ASSERT_TRUE(none.ok);
     EXPECT_EQ(none.value, 0);
-    EXPECT_TRUE(l.Probe());  // with rows to read as well
+    EXPECT_TRUE(l.Probe()); // with rows to read as well
     Admin("delete from STOL where ID_ZAV=?", {zav});
 }
 
@@ -452,19 +448,20 @@ TEST_F(DbServer, LogInsertStoresNullsForNothing)
 {
     DbLink& l = OpenLink();
     const int zav = settings.zavedId;
-    const QString longNote = QString(300, QChar(0x0416)) + " end";  // longer than a log.k17 text
+    const QString longNote = QString(300, QChar(0x0416)) + " end"; // longer than a log.k17 text
     ASSERT_TRUE(l.InsertLog(45000.125, 1, 0, 0, {}));
     ASSERT_TRUE(l.InsertLog(45000.25, 20, 12, 34, {}));
     ASSERT_TRUE(l.InsertLog(45000.5, 104, 0, 0, longNote));
     ASSERT_TRUE(l.InsertLog(45000.75, 45, 11, 9, "it's 'quoted'"));
 
-    QSqlQuery q = Admin("select VREM, COMP, VERS, DEYSTV, NTAB, IDIZM, PRIM from LOG where ID_ZAV=? order by VREM", {zav});
+    QSqlQuery q
+        = Admin("select VREM, COMP, VERS, DEYSTV, NTAB, IDIZM, PRIM from LOG where ID_ZAV=? order by VREM", {zav});
     struct Row {
         double vrem;
         int deystv;
         QVariant ntab;
         QVariant idizm;
-        QString prim;  // null when empty
+        QString prim; // null when empty
     };
     const Row expected[] = {
         {45000.125, 1, {}, {}, {}},
@@ -486,7 +483,8 @@ TEST_F(DbServer, LogInsertStoresNullsForNothing)
         EXPECT_EQ(q.value(6).isNull(), e.prim.isEmpty());
         if (!e.prim.isEmpty()) {
             const QVariant v = q.value(6);
-            const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+            const QString text
+                = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
             EXPECT_EQ(text, e.prim);
         }
     }
@@ -508,8 +506,8 @@ TEST_F(DbServer, LogRetention)
         bool stays;
     };
     const Row rows[] = {
-        {31, 0, false}, {30, 0, true}, {1, 0, true},  // this station, D = 30
-        {31, 5, true}, {60, 5, true}, {61, 5, false}, // other stations: 60 days
+        {31, 0, false}, {30, 0, true}, {1, 0, true},   // this station, D = 30
+        {31, 5, true},  {60, 5, true}, {61, 5, false}, // other stations: 60 days
         {61, 0, false},
     };
     for (const Row& r : rows)
@@ -519,8 +517,9 @@ TEST_F(DbServer, LogRetention)
     ASSERT_TRUE(l.PruneServerLog(t, 30));
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "age " << r.age << " comp " << r.comp);
-        const int n = AdminValue("select count(*) from LOG where ID_ZAV=? and COMP=? and VREM=?",
-                                 {zav, r.comp, t - r.age}).toInt();
+        const int n
+            = AdminValue("select count(*) from LOG where ID_ZAV=? and COMP=? and VREM=?", {zav, r.comp, t - r.age})
+                  .toInt();
         EXPECT_EQ(n, r.stays ? 1 : 0);
     }
     Admin("delete from LOG where ID_ZAV=?", {zav});

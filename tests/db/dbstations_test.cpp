@@ -105,7 +105,8 @@ TEST(DbStations, TwoStationsLogAtTheSameTimeWithNoneLost)
         while (q.next()) {
             ++n;
             const QVariant v = q.value(0);
-            const QString note = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+            const QString note
+                = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
             notes.insert(note);
             const int k = note.startsWith('A') ? 0 : 1;
             first[k] = std::min(first[k], q.value(1).toDouble());

@@ -85,7 +85,8 @@ private:
 
 // One station working with the server.
 struct Station {
-    Station(const FbEnv& env, bool zaprRabProg, bool answer) : dialogs(answer)
+    Station(const FbEnv& env, bool zaprRabProg, bool answer)
+        : dialogs(answer)
     {
         settings.dbMode = kDbServer;
         settings.fileBD = env.db;
@@ -95,7 +96,8 @@ struct Station {
         settings.zaprRabProg = zaprRabProg;
         config.user = env.user;
         config.password = env.password;
-        link = std::make_unique<DbLink>(settings, config, &dialogs, [this] { ++ended; }, folder.path());
+        link = std::make_unique<DbLink>(
+            settings, config, &dialogs, [this] { ++ended; }, folder.path());
     }
     // The action log of this station, entries at time `t`, through the link.
     void UseActionLog(double t)
@@ -244,7 +246,7 @@ TEST_F(StoppedServer, NextOperationReconnectsOnceThenFallsBackToTheOwnFiles)
     EXPECT_EQ(counted.dialogs.events, kLostServerEvents);
     EXPECT_EQ(counted.settings.dbMode, kDbOwnFiles);
     EXPECT_FALSE(counted.link->EnsureConnection());
-    EXPECT_GT(counted.link->ServerNow(), 0.0);  // the station clock, no attempt
+    EXPECT_GT(counted.link->ServerNow(), 0.0); // the station clock, no attempt
     EXPECT_EQ(listener.accepted(), 1);
 }
 

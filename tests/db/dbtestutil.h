@@ -25,7 +25,10 @@ namespace kirvo::db::test {
 // Records notices and questions in the order they come.
 class OrderedDialogs : public Dialogs {
 public:
-    explicit OrderedDialogs(bool answer = true) : answer(answer) {}
+    explicit OrderedDialogs(bool answer = true)
+        : answer(answer)
+    {
+    }
     void ShowMsg(const QString& text) override { events.append(QStringLiteral("msg:") + text); }
     bool AskYesNo(const QString& text) override
     {
@@ -39,7 +42,8 @@ public:
 // A text table whose line n reads "text n", installed for one test.
 class NumberedTexts {
 public:
-    NumberedTexts() : saved_(CurrentTextTable())
+    NumberedTexts()
+        : saved_(CurrentTextTable())
     {
         QStringList lines;
         for (int i = 0; i < 1500; ++i)
@@ -52,8 +56,7 @@ private:
     QStringList saved_;
 };
 
-inline const QStringList kLostServerEvents = {QStringLiteral("msg:text 335"),
-                                              QStringLiteral("ask:text 333")};
+inline const QStringList kLostServerEvents = {QStringLiteral("msg:text 335"), QStringLiteral("ask:text 333")};
 
 // The test server from scripts/firebird-test-server (KIRVO_TEST_FB_*);
 // nullopt when the variables are absent.
@@ -160,8 +163,8 @@ private:
     static QString Script()
     {
         // KIRVO_TEST_DATA is the tests/data folder of the source tree.
-        return QDir(QStringLiteral(KIRVO_TEST_DATA "/../..")).absoluteFilePath(
-            QStringLiteral("scripts/firebird-test-server"));
+        return QDir(QStringLiteral(KIRVO_TEST_DATA "/../.."))
+            .absoluteFilePath(QStringLiteral("scripts/firebird-test-server"));
     }
 
     QTemporaryDir parent_;

@@ -51,7 +51,7 @@ QStringList Marks(const QString& text)
     return out;
 }
 
-class BuiltInTableTest : public ::testing::TestWithParam<int> {};
+class BuiltInTableTest : public ::testing::TestWithParam<int> { };
 
 } // namespace
 

@@ -78,8 +78,7 @@ TEST(ParseLanguageText, LineLengthLimitCountsCodeUnits)
 
 TEST(ParseLanguageText, EncodeReadsBackUnchanged)
 {
-    const QStringList lines = {QStringLiteral("Georgian ( ქართული )"), QStringLiteral("x"),
-                               QString(120, QChar(u'я'))};
+    const QStringList lines = {QStringLiteral("Georgian ( ქართული )"), QStringLiteral("x"), QString(120, QChar(u'я'))};
     const QByteArray b = EncodeLanguageText(lines);
     EXPECT_TRUE(b.startsWith("\xFF\xFE"));
     EXPECT_TRUE(b.endsWith(QByteArray("\r\0\n\0", 4)));

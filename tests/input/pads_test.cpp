@@ -50,7 +50,7 @@ TEST_F(PadTest, NumericPadCases)
         PadMode mode;
         double start;
         std::vector<Step> steps;
-        const char* display;  // after the steps
+        const char* display; // after the steps
         bool confirmed;
         double amount;
     } cases[] = {
@@ -58,8 +58,13 @@ TEST_F(PadTest, NumericPadCases)
         {"st +10 keeps fresh, a digit starts anew", PadMode::Price, 150, {PadButton::PlusTen, D(5), Ok}, "5", true, 5},
         {"st +10 shows 160.00", PadMode::Price, 150, {PadButton::PlusTen}, "160.00", false, 150},
         {"steps never go below 0", PadMode::Price, 5, {PadButton::MinusTen}, "0.00", false, 5},
-        {"-1 and +1", PadMode::CashInOut, 3, {PadButton::MinusOne, PadButton::MinusOne, PadButton::PlusOne}, "2.00",
-         false, 3},
+        {"-1 and +1",
+         PadMode::CashInOut,
+         3,
+         {PadButton::MinusOne, PadButton::MinusOne, PadButton::PlusOne},
+         "2.00",
+         false,
+         3},
         {"id: point then 5", PadMode::CashInOut, 0, {P, D(5), Ok}, ".5", true, 0.5},
         {"so opens with 0 and the point gives 0.", PadMode::Payment, 20, {P, D(5)}, "0.5", false, 20},
         {"so: 0.5 confirmed", PadMode::Payment, 20, {P, D(5), Ok}, "0.5", true, 0.5},
@@ -69,31 +74,71 @@ TEST_F(PadTest, NumericPadCases)
         {"subtract", PadMode::CashInOut, 100, {Minus, D(3), D(0), Ok}, "-30", true, 70},
         {"a second sign does nothing", PadMode::Price, 100, {Plus, Minus, D(1), Ok}, "+1", true, 101},
         {"sign without a number adds nothing", PadMode::Price, 100, {Plus, Ok}, "+", true, 100},
-        {"step after a sign: the display is the amount", PadMode::Price, 100, {Plus, D(2), D(0), PadButton::PlusOne, Ok},
-         "21.00", true, 21},
+        {"step after a sign: the display is the amount",
+         PadMode::Price,
+         100,
+         {Plus, D(2), D(0), PadButton::PlusOne, Ok},
+         "21.00",
+         true,
+         21},
         {"Del takes the last character", PadMode::Price, 150, {Del}, "150.0", false, 150},
         {"Del to empty: no amount, like Escape", PadMode::Price, 7, {Del, Del, Del, Del, Del, Del, Ok}, "", false, 7},
         {"Del to empty forgets the sign", PadMode::Price, 10, {Plus, Del, D(4), Ok}, "4", true, 4},
         {"only a point is no amount", PadMode::CashInOut, 0, {P, Ok}, ".", false, 0},
         {"one point per number", PadMode::Payment, 0, {D(1), P, D(5), P, D(2), Ok}, "1.52", true, 1.52},
-        {"so: step keys, signs and Del are off", PadMode::Payment, 0,
-         {PadButton::PlusTen, Plus, Minus, Del, D(3)}, "3", false, 0},
+        {"so: step keys, signs and Del are off",
+         PadMode::Payment,
+         0,
+         {PadButton::PlusTen, Plus, Minus, Del, D(3)},
+         "3",
+         false,
+         0},
         // Physical keys.
         {"main row and keypad digits", PadMode::Payment, 0, {K{vk::Key0 + 4}, K{vk::Numpad0 + 2}}, "42", false, 0},
-        {"keypad point: no 0. rule", PadMode::Payment, 0, {K{vk::Decimal}, K{vk::Numpad0 + 5}, K{vk::Return}}, ".5",
-         true, 0.5},
+        {"keypad point: no 0. rule",
+         PadMode::Payment,
+         0,
+         {K{vk::Decimal}, K{vk::Numpad0 + 5}, K{vk::Return}},
+         ".5",
+         true,
+         0.5},
         {"main point appended", PadMode::Payment, 0, {D(7), K{vk::Period}, D(1)}, "7.1", false, 0},
-        {"keypad * is +10, / is -10", PadMode::Price, 20, {K{vk::Multiply}, K{vk::Multiply}, K{vk::Divide}}, "30.00",
-         false, 20},
+        {"keypad * is +10, / is -10",
+         PadMode::Price,
+         20,
+         {K{vk::Multiply}, K{vk::Multiply}, K{vk::Divide}},
+         "30.00",
+         false,
+         20},
         {"keypad + and -", PadMode::Price, 10, {K{vk::Add}, D(5), K{vk::Return}}, "+5", true, 15},
-        {"so: keypad * and / are refused with their buttons off", PadMode::Payment, 0,
-         {K{vk::Multiply}, K{vk::Divide}}, "0", false, 0},
-        {"so: keypad + acts although its button is off", PadMode::Payment, 100,
-         {K{vk::Add}, K{vk::Numpad0 + 2}, K{vk::Numpad0}, K{vk::Return}}, "+20", true, 120},
-        {"so: keypad - acts although its button is off", PadMode::Payment, 100,
-         {K{vk::Subtract}, D(3), D(0), K{vk::Return}}, "-30", true, 70},
-        {"so: a second keypad sign does nothing", PadMode::Payment, 5, {K{vk::Subtract}, K{vk::Add}, D(1), Ok}, "-1",
-         true, 4},
+        {"so: keypad * and / are refused with their buttons off",
+         PadMode::Payment,
+         0,
+         {K{vk::Multiply}, K{vk::Divide}},
+         "0",
+         false,
+         0},
+        {"so: keypad + acts although its button is off",
+         PadMode::Payment,
+         100,
+         {K{vk::Add}, K{vk::Numpad0 + 2}, K{vk::Numpad0}, K{vk::Return}},
+         "+20",
+         true,
+         120},
+        {"so: keypad - acts although its button is off",
+         PadMode::Payment,
+         100,
+         {K{vk::Subtract}, D(3), D(0), K{vk::Return}},
+         "-30",
+         true,
+         70},
+        {"so: a second keypad sign does nothing",
+         PadMode::Payment,
+         5,
+         {K{vk::Subtract}, K{vk::Add}, D(1), Ok},
+         "-1",
+         true,
+         4},
         {"Backspace to empty gives a fresh 0", PadMode::Payment, 0, {D(9), K{vk::Back}, D(3)}, "3", false, 0},
         {"Delete forgets a sign it removes", PadMode::Price, 10, {Minus, K{vk::Delete}, D(6), Ok}, "6", true, 6},
         {"Escape keeps the start amount", PadMode::Payment, 12.5, {D(9), K{vk::Escape}}, "9", false, 12.5},
@@ -127,7 +172,7 @@ TEST_F(PadTest, SoundsAndClosing)
     pad.Press(PadButton::Ok);
     ASSERT_TRUE(pad.closed());
     const QString shown = pad.display();
-    EXPECT_FALSE(pad.Press(D(4)));  // a closed pad takes nothing
+    EXPECT_FALSE(pad.Press(D(4))); // a closed pad takes nothing
     EXPECT_EQ(pad.Key(vk::Numpad0 + 4), NumericPad::KeyResult::Ignored);
     EXPECT_EQ(pad.display(), shown);
 }
@@ -156,7 +201,7 @@ TEST(PasswordPadTest, PresetIsReplacedByTheFirstDigit)
     pad.Digit(2);
     pad.Key(vk::Numpad0 + 3);
     EXPECT_EQ(pad.display(), QStringLiteral("123"));
-    EXPECT_FALSE(pad.Key(vk::Back));  // no key deletes a digit
+    EXPECT_FALSE(pad.Key(vk::Back)); // no key deletes a digit
     pad.Key(vk::Return);
     EXPECT_TRUE(pad.closed());
     EXPECT_TRUE(pad.entered());
@@ -224,7 +269,7 @@ TEST(OnScreenInput, LayoutsAndCaptions)
 
 TEST(OnScreenInput, WindowBoundsKeepTheMinimumSize)
 {
-    kirvo::records::WindowBounds b{10, 20, 100, 200};  // left, top, height, width
+    kirvo::records::WindowBounds b{10, 20, 100, 200}; // left, top, height, width
     KeyboardGeometry g = KeyboardGeometryFrom(b);
     EXPECT_EQ(g.left, 10);
     EXPECT_EQ(g.top, 20);

@@ -35,16 +35,17 @@ TEST(GameWindowGeometry, FitVideoRect)
         int pw, ph, vw, vh;
         QRect expected;
     } cases[] = {
-        {351, 191, 640, 480, QRect(48, 0, 255, 191)},   // the example: taller than wide
-        {640, 480, 640, 480, QRect(0, 0, 640, 480)},     // exact fit
-        {400, 400, 640, 480, QRect(0, 50, 400, 300)},    // wider than tall
-        {1280, 960, 320, 240, QRect(0, 0, 1280, 960)},   // enlarged
-        {101, 100, 100, 100, QRect(0, 0, 100, 100)},     // (101 - 100) / 2 = 0.5 rounds to 0
-        {103, 100, 100, 100, QRect(2, 0, 100, 100)},     // 1.5 rounds to 2
-        {300, 200, 0, 0, QRect(0, 0, 300, 200)},         // no video size yet
+        {351, 191, 640, 480, QRect(48, 0, 255, 191)},  // the example: taller than wide
+        {640, 480, 640, 480, QRect(0, 0, 640, 480)},   // exact fit
+        {400, 400, 640, 480, QRect(0, 50, 400, 300)},  // wider than tall
+        {1280, 960, 320, 240, QRect(0, 0, 1280, 960)}, // enlarged
+        {101, 100, 100, 100, QRect(0, 0, 100, 100)},   // (101 - 100) / 2 = 0.5 rounds to 0
+        {103, 100, 100, 100, QRect(2, 0, 100, 100)},   // 1.5 rounds to 2
+        {300, 200, 0, 0, QRect(0, 0, 300, 200)},       // no video size yet
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitVideoRect(c.pw, c.ph, c.vw, c.vh), c.expected) << c.pw << "x" << c.ph << " " << c.vw << "x" << c.vh;
+        EXPECT_EQ(FitVideoRect(c.pw, c.ph, c.vw, c.vh), c.expected)
+            << c.pw << "x" << c.ph << " " << c.vw << "x" << c.vh;
 }
 
 TEST(GameWindowGeometry, ControlBarAndPagingButtons)
@@ -59,8 +60,8 @@ TEST(GameWindowGeometry, ControlBarAndPagingButtons)
         EXPECT_EQ(clamped, c.clamped) << c.in;
     }
     const PagingButtonRects r = PagingButtons(1000, 50);
-    EXPECT_EQ(r.back, QRect(280, 5, 200, 40));     // right edge 480 = 500 - 20
-    EXPECT_EQ(r.forward, QRect(520, 5, 200, 40));  // starts at 500 + 20
+    EXPECT_EQ(r.back, QRect(280, 5, 200, 40));    // right edge 480 = 500 - 20
+    EXPECT_EQ(r.forward, QRect(520, 5, 200, 40)); // starts at 500 + 20
 }
 
 // ---------------------------------------------------------------------------
@@ -167,7 +168,7 @@ TEST(GamePaging, MissingVideoLeftOutOfFirstPageButPagedLater)
     const GamePager::Options o{2, 2, false, false};
     const auto first = pager.BuildFirstPage(c, o, [](const AListIgri& g) { return g.Name != QLatin1String("G1"); });
     EXPECT_EQ(Games(first), (QList<int>{0, 2, 3}));
-    EXPECT_EQ(first[1].slot, 2);  // slot 1 stays empty
+    EXPECT_EQ(first[1].slot, 2); // slot 1 stays empty
     EXPECT_FALSE(pager.SlotCreated(1));
     // Paging places games only into slots that exist: it stops at slot 1.
     QList<GamePager::Placement> page;
@@ -219,11 +220,9 @@ TEST(GameCaptions, UpperAndLower)
         double cenaVrem, cenaIgri;
         QString expected;
     } cases[] = {
-        {300, 150, 0, time},
-        {300, 150, 200, time + QStringLiteral("   или   ") + game},
-        {0, 150, 200, game},      // no play time: only the price of game
-        {300, 0.005, 0, QString()},
-        {0, 0, 0, QString()},
+        {300, 150, 0, time},        {300, 150, 200, time + QStringLiteral("   или   ") + game},
+        {0, 150, 200, game}, // no play time: only the price of game
+        {300, 0.005, 0, QString()}, {0, 0, 0, QString()},
     };
     for (const Case& c : cases) {
         g.VremIgr = c.vremIgr;
@@ -252,7 +251,7 @@ TEST(IdleMedia, CountFilesAndChoice)
         QFile f(dir.filePath(QString::fromLatin1(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    QDir(dir.path()).mkdir(QStringLiteral("folder.avi"));  // folders do not count
+    QDir(dir.path()).mkdir(QStringLiteral("folder.avi")); // folders do not count
     EXPECT_EQ(CountFiles(dir.path(), QStringLiteral("*.avi")), 2);
     EXPECT_EQ(CountFiles(dir.path() + QLatin1Char('/'), QStringLiteral("*.mp3")), 1);
     EXPECT_EQ(CountFiles(dir.filePath(QStringLiteral("missing")), QStringLiteral("*.avi")), 0);

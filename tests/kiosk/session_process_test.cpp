@@ -4,6 +4,7 @@
 
 #include "i18n/dialogs.h"
 
+#include "testutil.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
-#include "testutil.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -66,7 +66,8 @@ protected:
         // at the same time apart.
         for (const char* n : {"endless", "quick", "parent", "bystander"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(Named(n))));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(QStringLiteral("endless-child"))));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(QStringLiteral("endless-child"))));
         SessionHooks h;
         h.logAction = [this](int a, const QString& n) { events << QStringLiteral("log %1 %2").arg(a).arg(n); };
         h.setStayOnTop = [this](bool on) { events << (on ? QStringLiteral("top") : QStringLiteral("normal")); };
@@ -164,7 +165,7 @@ TEST_F(RealGameTest, SupervisionFinishesAGameThatEnds)
 
 TEST_F(RealGameTest, ClosingTimerEndsGameAndChildButNotABystander)
 {
-    records::AListIgri& g = AddGame("parent", 2);  // price of time: 2 seconds
+    records::AListIgri& g = AddGame("parent", 2); // price of time: 2 seconds
     const int64_t pid = Launch(g, "parent");
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntil([&] { return StartedPid(gameFolder, QStringLiteral("endless-child")) != 0; }, 5000));

@@ -6,8 +6,8 @@
 #include "i18n/texts.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,7 +120,10 @@ protected:
                 st.History.appendOrder(o);
                 return true;
             };
-        h.choosePrice = [this] { if (chooseTime) {} };
+        h.choosePrice = [this] {
+            if (chooseTime) {
+            }
+        };
         return std::make_unique<GameSession>(st, procs, h);
     }
 
@@ -147,8 +150,8 @@ TEST_F(SessionTest, PriceModeAndAmount)
         int mode;
         double due;
     } cases[] = {
-        {300, 150, 0, 0, 150},   // price of time without a choice
-        {0, 150, 0, 1, 0},       // no play time: the price of game
+        {300, 150, 0, 0, 150}, // price of time without a choice
+        {0, 150, 0, 1, 0},     // no play time: the price of game
         {0, 0, 200, 1, 200},
         {300, 0, 200, 1, 200},
     };
@@ -176,7 +179,7 @@ TEST_F(SessionTest, PaymentBeforeTheGame)
     auto s = Make();
     records::AListIgri& g = AddGame(QStringLiteral("g"), 300, 150, 0);
     payAnswer = false;
-    EXPECT_FALSE(s->StartDecision(g));  // cancelled: nothing counted
+    EXPECT_FALSE(s->StartDecision(g)); // cancelled: nothing counted
     EXPECT_EQ(g.KolZap, 0);
     EXPECT_DOUBLE_EQ(g.Oplach, 0);
     payAnswer = true;
@@ -277,7 +280,7 @@ TEST_F(SessionTest, StartDelaysAndTestStart)
     ASSERT_TRUE(s->TestStart(g));
     EXPECT_EQ(s->timer("TimerZapuskIgr")->interval(), 100);
     EXPECT_EQ(s->PriceMode, 1);
-    EXPECT_EQ(g.KolZap, 1);  // the test start counts nothing
+    EXPECT_EQ(g.KolZap, 1); // the test start counts nothing
     g.VremIgr = 60;
     ASSERT_TRUE(s->TestStart(g));
     EXPECT_EQ(s->PriceMode, 0);
@@ -298,9 +301,9 @@ TEST_F(SessionTest, StartDelaysAndTestStart)
 TEST_F(SessionTest, AStartWhoseProgramIsMissingCountsAndLogsNothing)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder")));
-    const QString missing[] = {dir.filePath(QStringLiteral("race.sh")), dir.filePath(QStringLiteral("race")),
-                               dir.filePath(QStringLiteral("GONE.EXE")), dir.filePath(QStringLiteral("folder")),
-                               QString()};
+    const QString missing[]
+        = {dir.filePath(QStringLiteral("race.sh")), dir.filePath(QStringLiteral("race")),
+           dir.filePath(QStringLiteral("GONE.EXE")), dir.filePath(QStringLiteral("folder")), QString()};
     auto s = Make();
     for (const QString& path : missing) {
         SCOPED_TRACE(path.toStdString());
@@ -326,8 +329,8 @@ TEST_F(SessionTest, HotKeyRules)
     AddGame(QStringLiteral("a"), 0, 0, 10, 1);
     records::AListIgri& b = AddGame(QStringLiteral("b"), 0, 0, 10, 2);
     AddGame(QStringLiteral("c"), 0, 0, 10, 3).Ispolz = false;
-    EXPECT_FALSE(s->HotKeyStart(3));  // not in use
-    EXPECT_FALSE(s->HotKeyStart(4));  // no game
+    EXPECT_FALSE(s->HotKeyStart(3)); // not in use
+    EXPECT_FALSE(s->HotKeyStart(4)); // no game
     gameMode = false;
     EXPECT_FALSE(s->HotKeyStart(2));
     gameMode = true;
@@ -356,13 +359,13 @@ TEST_F(SessionTest, StartSupervisionAndEndByItself)
     EXPECT_EQ(procs.started[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(s->RunningProgram, g.PutEXE);
     EXPECT_DOUBLE_EQ(s->GameStartTime, now);
-    EXPECT_FALSE(s->timer("TimerZakrIgr")->isActive());  // price of game: no closing timer
+    EXPECT_FALSE(s->timer("TimerZakrIgr")->isActive()); // price of game: no closing timer
     EXPECT_TRUE(s->timer("TimerProvZapIgra")->isActive());
     EXPECT_EQ(ev.log, (QStringList{"pause", "log 104 g", "normal"}));
     ev.log.clear();
-    s->SupervisionCheck();  // still running
+    s->SupervisionCheck(); // still running
     EXPECT_TRUE(ev.log.isEmpty());
-    procs.running.removeLast();  // the game ends by itself
+    procs.running.removeLast(); // the game ends by itself
     s->SupervisionCheck();
     EXPECT_TRUE(s->RunningProgram.isEmpty());
     EXPECT_EQ(ev.log, (QStringList{"top", "resume", "log 105 g"}));
@@ -484,7 +487,7 @@ TEST(GameProcessNames, FindAndNamedRules)
         {8, 1, 8, false, "GAME.EXE", "x"},
     };
     EXPECT_EQ(FindGameProcess(all, QStringLiteral("game.exe")), 5);
-    EXPECT_EQ(FindGameProcess(all, QStringLiteral("Game.exe")), 0);  // exact case
+    EXPECT_EQ(FindGameProcess(all, QStringLiteral("Game.exe")), 0); // exact case
     EXPECT_EQ(FindGameProcess(all, QStringLiteral("Racer_DirectToRift.exe")), 6);
     EXPECT_EQ(FindGameProcess(all, QStringLiteral("Racer_directtorift.EXE")), 6);
     EXPECT_EQ(FindGameProcess(all, QStringLiteral("zombie")), 0);
@@ -516,7 +519,7 @@ TEST(GameLaunchCommand, NativeWindowsAndDocuments)
     EXPECT_EQ(c.args, QStringList{win});
     EXPECT_EQ(c.runningName, QStringLiteral("Run.bat"));
     c = MakeLaunchCommand(win, QString());
-    EXPECT_TRUE(c.program.isEmpty());  // no runner: the start fails
+    EXPECT_TRUE(c.program.isEmpty()); // no runner: the start fails
 
     const QString doc = dir.filePath(QStringLiteral("manual.pdf"));
     c = MakeLaunchCommand(doc, QStringLiteral("wine"));

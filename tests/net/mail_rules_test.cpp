@@ -58,8 +58,8 @@ TEST(MailHeaders, EncodedWordsKeepEveryCharacterAndTheLimits)
     const QString cases[] = {
         QStringLiteral("Запущена Игра - Need for Speed"),
         QStringLiteral("Закрытие кассового дня 13.12.2026"),
-        QStringLiteral("ა ბ გ დ ე ვ ზ თ ი კ ლ მ ნ ო პ ჟ რ ს ტ უ ფ ქ ღ ყ შ ჩ ც ძ წ ჭ ხ ჯ ჰ"),  // Georgian
-        QString(40, QChar(0x0416)) + QStringLiteral("😀 end"),  // a surrogate pair at a word's edge
+        QStringLiteral("ა ბ გ დ ე ვ ზ თ ი კ ლ მ ნ ო პ ჟ რ ს ტ უ ფ ქ ღ ყ შ ჩ ც ძ წ ჭ ხ ჯ ჰ"), // Georgian
+        QString(40, QChar(0x0416)) + QStringLiteral("😀 end"), // a surrogate pair at a word's edge
         QStringLiteral("Тест = ? _ \"quotes\""),
     };
     for (const QString& text : cases) {
@@ -119,7 +119,7 @@ TEST(MailServerAddress, HostAndPortMakeTheUrl)
     } cases[] = {
         {"smtp.yandex.ru", 465, "smtps://smtp.yandex.ru:465"},
         {" smtp.mail.ru ", 465, "smtps://smtp.mail.ru:465"},
-        {"127.0.0.1", 99999, "smtps://127.0.0.1:34463"},  // the setting goes out as a 16-bit port
+        {"127.0.0.1", 99999, "smtps://127.0.0.1:34463"}, // the setting goes out as a 16-bit port
         {"::1", 465, "smtps://[::1]:465"},
         {"почта.рф", 465, "smtps://xn--80a1acny.xn--p1ai:465"},
         {"", 465, ""},
@@ -159,7 +159,9 @@ TEST(MailMessageText, BodyAttachmentsAndHeadersOfTheWholeMessage)
         EXPECT_LE(line.size(), 999);
 
     m.attachments = {MailAttachment{QStringLiteral("Закрытие кассы 13.12.2026 с очень длинным названием файла.xls"),
-                                    QByteArray("\x00\x01\xff", 3), {}, {}}};
+                                    QByteArray("\x00\x01\xff", 3),
+                                    {},
+                                    {}}};
     const QByteArray mixed = BuildMessage(m, QDateTime::currentDateTimeUtc(), "u2");
     EXPECT_TRUE(mixed.contains("Content-Type: multipart/mixed; boundary=\"=_kirvo_u2\""));
     EXPECT_TRUE(mixed.contains("application/vnd.ms-excel;"));
@@ -173,11 +175,14 @@ TEST(MailMessageText, BodyAttachmentsAndHeadersOfTheWholeMessage)
 TEST_F(RussianTexts, EveryBodyEndsWithTheAutomaticMailSentence)
 {
     const QString body = MailBodyWithFooter(QStringLiteral("Вход в программу"));
-    EXPECT_EQ(body, QStringLiteral("Вход в программу <br> <br> <br>Рассылка создана и отправлена автоматически. "
-                                   "Отвечать не нужно. <br>"));
-    EXPECT_EQ(MailFailureNotice(QString()), QStringLiteral("Отсутствует выход в интернет или не верны почтовые настройки"));
+    EXPECT_EQ(body,
+              QStringLiteral("Вход в программу <br> <br> <br>Рассылка создана и отправлена автоматически. "
+                             "Отвечать не нужно. <br>"));
+    EXPECT_EQ(MailFailureNotice(QString()),
+              QStringLiteral("Отсутствует выход в интернет или не верны почтовые настройки"));
     EXPECT_TRUE(MailFailureNotice(QStringLiteral("Login denied")).endsWith(QStringLiteral("\n\nLogin denied")));
-    EXPECT_EQ(TrustStorePath(QStringLiteral("/data"), QStringLiteral("ca/club.pem")), QStringLiteral("/data/ca/club.pem"));
+    EXPECT_EQ(TrustStorePath(QStringLiteral("/data"), QStringLiteral("ca/club.pem")),
+              QStringLiteral("/data/ca/club.pem"));
     EXPECT_EQ(TrustStorePath(QStringLiteral("/data"), QStringLiteral("/etc/ca.pem")), QStringLiteral("/etc/ca.pem"));
     EXPECT_EQ(TrustStorePath(QStringLiteral("/data"), QStringLiteral("  ")), QString());
 }
@@ -191,10 +196,10 @@ TEST_F(RussianTexts, CallersConditionsTable)
     struct Row {
         const char* what;
         Caller caller;
-        bool option;       // the caller's own option (the test button has none)
-        bool complete;     // login, password, sender and host all set
+        bool option;   // the caller's own option (the test button has none)
+        bool complete; // login, password, sender and host all set
         const char* address;
-        const char* subject;  // empty: nothing is sent
+        const char* subject; // empty: nothing is sent
         bool optionAfter;
     } rows[] = {
         {"start: all set", Start, true, true, "owner@club.ru", "Вход в программу", true},

@@ -107,7 +107,7 @@ protected:
         bool returned = false;
         bool doneBeforeReturn = false;
         std::optional<SendResult> result;
-        QStringList failures;  // "subject|reason"
+        QStringList failures; // "subject|reason"
         int ticks = 0;
         double longestStallMs = 0;
     };
@@ -138,7 +138,6 @@ protected:
     records::Settings settings_;
     QStringList saved_;
 };
-
 
 } // namespace
 
@@ -177,7 +176,8 @@ TEST_F(SmtpTest, MessageArrivesAsTheRecipientReadsIt)
     EXPECT_EQ(m[u"from_name"].toString(), settings_.Edit_Name_Zavd);
     EXPECT_EQ(m[u"from_address"].toString(), QStringLiteral("club@arena.test"));
     EXPECT_EQ(m[u"subject"].toString(), subject);
-    EXPECT_EQ(m[u"rcpt_tos"].toArray(), QJsonArray({QStringLiteral("owner@arena.test"), QStringLiteral("boss@arena.test")}));
+    EXPECT_EQ(m[u"rcpt_tos"].toArray(),
+              QJsonArray({QStringLiteral("owner@arena.test"), QStringLiteral("boss@arena.test")}));
     EXPECT_EQ(m[u"auth_mechanism"].toString(), QStringLiteral("LOGIN"));
     EXPECT_EQ(m[u"auth_login"].toString(), kUser);
     EXPECT_EQ(m[u"content_type"].toString(), QStringLiteral("multipart/mixed"));
@@ -211,8 +211,9 @@ TEST_F(SmtpTest, MessagesGoOutInTheOrderTheyWereAsked)
     }
     EXPECT_EQ(mailer.sender().Pending(), 4);
     ASSERT_TRUE(WaitUntil([&] { return done.size() == 4; }, 30000));
-    EXPECT_EQ(done, QStringList({QStringLiteral("Письмо 1"), QStringLiteral("Письмо 2"), QStringLiteral("Письмо 3"),
-                                 QStringLiteral("Письмо 4")}));
+    EXPECT_EQ(done,
+              QStringList({QStringLiteral("Письмо 1"), QStringLiteral("Письмо 2"), QStringLiteral("Письмо 3"),
+                           QStringLiteral("Письмо 4")}));
     ASSERT_TRUE(WaitUntil([&] { return server.Count() == 4; }, 5000));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(server.Message(i)[u"subject"].toString(), QStringLiteral("Письмо %1").arg(i));
@@ -228,8 +229,8 @@ TEST_F(SmtpTest, FailuresAreReportedAndTheEventLoopKeepsRunning)
         const char* what;
         Server server;
         const char* password;
-        bool trustTestCa;      // kirvo.ini names the test CA
-        bool connected;        // the TLS connection came up
+        bool trustTestCa; // kirvo.ini names the test CA
+        bool connected;   // the TLS connection came up
     } rows[] = {
         {"wrong password", Good, "wrong", true, true},
         {"closed port", Closed, nullptr, true, false},
@@ -317,8 +318,8 @@ TEST_F(SmtpTest, DISABLED_MeasureLongestUiStallWhileTheServerNeverAnswers)
     const double closeMs = close.nsecsElapsed() / 1e6;
     EXPECT_LT(closeMs, 10000) << "closing waited for the hanging send";
     std::cout << "  SendMail call " << callMs << " ms; during the send: longest UI stall " << watch.longestMs()
-              << " ms (from " << watch.longestAtMs() << " ms), " << watch.over20ms() << " gaps over 20 ms in " << watch.ticks()
-              << " ticks; the same loop without mail: longest " << idleMs << " ms, " << idleOver
+              << " ms (from " << watch.longestAtMs() << " ms), " << watch.over20ms() << " gaps over 20 ms in "
+              << watch.ticks() << " ticks; the same loop without mail: longest " << idleMs << " ms, " << idleOver
               << " gaps over 20 ms; closing with the send hanging " << closeMs << " ms\n";
     ::testing::Test::RecordProperty("longest_ui_stall_ms", std::to_string(watch.longestMs()));
 }

@@ -4,15 +4,15 @@
 // made with the openssl command. A missing tool fails the test.
 #include <QByteArray>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,11 +25,11 @@ namespace kirvo::test {
 // The certificates of one test run, all PEM files in `dir`.
 struct TestPki {
     QString dir;
-    QString caCert;              // the CA the station trusts (kirvo.ini)
-    QString serverCert, serverKey;      // for 127.0.0.1, signed by that CA
+    QString caCert;                // the CA the station trusts (kirvo.ini)
+    QString serverCert, serverKey; // for 127.0.0.1, signed by that CA
     QString otherCaCert;
-    QString foreignCert, foreignKey;    // for 127.0.0.1, signed by another CA
-    QString wrongNameCert, wrongNameKey;  // signed by the CA, for another name
+    QString foreignCert, foreignKey;     // for 127.0.0.1, signed by another CA
+    QString wrongNameCert, wrongNameKey; // signed by the CA, for another name
 };
 
 inline bool RunTool(const QString& program, const QStringList& args, const QString& dir, QString* error)
@@ -83,11 +83,12 @@ inline bool MakeTestPki(const QString& dir, TestPki* pki, QString* error)
                                          QStringLiteral("/CN=kirvo test server")},
                        dir, error)
             && RunTool(ssl,
-                       {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), n + QStringLiteral(".csr"),
-                        QStringLiteral("-CA"), QString::fromLatin1(ca) + QStringLiteral(".pem"), QStringLiteral("-CAkey"),
+                       {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                        n + QStringLiteral(".csr"), QStringLiteral("-CA"),
+                        QString::fromLatin1(ca) + QStringLiteral(".pem"), QStringLiteral("-CAkey"),
                         QString::fromLatin1(ca) + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"),
-                        QStringLiteral("-out"), n + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("3"),
-                        QStringLiteral("-extfile"), QString::fromLatin1(ext)},
+                        QStringLiteral("-out"), n + QStringLiteral(".pem"), QStringLiteral("-days"),
+                        QStringLiteral("3"), QStringLiteral("-extfile"), QString::fromLatin1(ext)},
                        dir, error);
     };
     const QByteArray common = "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
@@ -176,10 +177,7 @@ public:
         QFile f(QDir(out_).filePath(QString::number(n) + QStringLiteral(".eml")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    int Count() const
-    {
-        return int(QDir(out_).entryList({QStringLiteral("*.json")}, QDir::Files).size());
-    }
+    int Count() const { return int(QDir(out_).entryList({QStringLiteral("*.json")}, QDir::Files).size()); }
 
 private:
     bool Launch(const QStringList& args, QString* error)
@@ -187,8 +185,7 @@ private:
         // KIRVO_TEST_DATA is <source>/tests/data (the folder need not exist).
         const QString script = QDir::cleanPath(QStringLiteral(KIRVO_TEST_DATA "/../../scripts/smtp-test-server"));
         p_.setProcessChannelMode(QProcess::SeparateChannels);
-        p_.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{script, QStringLiteral("--watch-stdin")} + args);
+        p_.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QStringLiteral("--watch-stdin")} + args);
         if (!p_.waitForStarted(10000)) {
             *error = QStringLiteral("/usr/bin/python3 could not be started: ") + p_.errorString();
             return false;

@@ -64,7 +64,7 @@ TEST(LatestFrameBuffer, ReadersSeeWholeFramesInOrderWhileAProducerThreadWrites)
     int frames = 0;
     int backwards = 0;
     int torn = 0;
-    std::vector<QImage> held;  // readers that keep frames for a while
+    std::vector<QImage> held; // readers that keep frames for a while
     while (!done) {
         const QImage img = buffer.latestFrame().toImage();
         if (img.isNull())
@@ -115,7 +115,7 @@ TEST(CameraChoice, TheStoredNameIsFoundAmongTheDevices)
     };
     const Case cases[] = {{QStringLiteral("USB 2.0 Camera"), 1},
                           {QStringLiteral("Камера у кассы"), 2},
-                          {QStringLiteral("usb 2.0 camera"), -1},  // the name as stored, exactly
+                          {QStringLiteral("usb 2.0 camera"), -1}, // the name as stored, exactly
                           {QString(), -1},
                           {QStringLiteral("Unplugged"), -1}};
     for (const Case& c : cases)
@@ -202,7 +202,7 @@ TEST(VideoFileSource, StepsThroughTheFramesOfAnFfmpegVideo)
             const QRgb a = first.pixel(x, y);
             const QRgb b = expected.pixel(x, y);
             off += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2
-                   || std::abs(qBlue(a) - qBlue(b)) > 2;
+                || std::abs(qBlue(a) - qBlue(b)) > 2;
         }
     EXPECT_EQ(off, 0);
     EXPECT_EQ(qAlpha(first.pixel(5, 5)), 255);
@@ -253,10 +253,10 @@ TEST(VideoFileSource, WithoutFfmpegOpeningFailsAndSaysWhy)
 TEST(CameraFrames, OwnConversionAgreesWithQtsForTheFormatsCamerasGive)
 {
     using F = QVideoFrameFormat;
-    const F::PixelFormat formats[] = {F::Format_BGRA8888, F::Format_BGRX8888, F::Format_ARGB8888, F::Format_XRGB8888,
-                                      F::Format_RGBX8888, F::Format_ABGR8888, F::Format_XBGR8888,
-                                      F::Format_YUYV,     F::Format_UYVY,     F::Format_NV12,     F::Format_NV21,
-                                      F::Format_YUV420P,  F::Format_YV12};
+    const F::PixelFormat formats[]
+        = {F::Format_BGRA8888, F::Format_BGRX8888, F::Format_ARGB8888, F::Format_XRGB8888, F::Format_RGBX8888,
+           F::Format_ABGR8888, F::Format_XBGR8888, F::Format_YUYV,     F::Format_UYVY,     F::Format_NV12,
+           F::Format_NV21,     F::Format_YUV420P,  F::Format_YV12};
     for (const auto space : {F::ColorSpace_BT601})
         for (const auto range : {F::ColorRange_Video})
             for (const F::PixelFormat pf : formats) {
@@ -287,7 +287,7 @@ TEST(CameraFrames, OwnConversionAgreesWithQtsForTheFormatsCamerasGive)
                         const QRgb a = own.pixel(x, y);
                         const QRgb b = qt.pixel(x, y);
                         off += std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
-                               || std::abs(qBlue(a) - qBlue(b)) > 3;
+                            || std::abs(qBlue(a) - qBlue(b)) > 3;
                     }
                 EXPECT_EQ(off, 0) << "format " << int(pf) << ", colour space " << int(space) << ", range "
                                   << int(range);
@@ -340,8 +340,8 @@ TEST(CameraFrames, ColourSpaceAndRangeOfTheFrameAreFollowed)
         }
         f.unmap();
         const QRgb p = CameraFrameToImage(f).pixel(1, 1);
-        const auto what = ::testing::Message() << int(c.space) << "/" << int(c.range) << " " << c.y << "," << c.u << ","
-                                               << c.v;
+        const auto what = ::testing::Message()
+            << int(c.space) << "/" << int(c.range) << " " << c.y << "," << c.u << "," << c.v;
         EXPECT_NEAR(qRed(p), qRed(c.rgb), 3) << what;
         EXPECT_NEAR(qGreen(p), qGreen(c.rgb), 3) << what;
         EXPECT_NEAR(qBlue(p), qBlue(c.rgb), 3) << what;

@@ -37,16 +37,11 @@ TEST(MotionRule, PixelCountsOnlyWhenAllThreeComponentsDifferByMoreThan20)
         bool counts;
     };
     const Case cases[] = {
-        {"identical", qRgb(100, 100, 100), false},
-        {"20 in all three", qRgb(120, 120, 120), false},
-        {"21 in all three", qRgb(121, 121, 121), true},
-        {"21 in all three, downwards", qRgb(79, 79, 79), true},
-        {"21 in red only", qRgb(121, 100, 100), false},
-        {"21 in green only", qRgb(100, 121, 100), false},
-        {"21 in blue only", qRgb(100, 100, 121), false},
-        {"21, 21 and 20", qRgb(121, 121, 120), false},
-        {"20, 21 and 21", qRgb(80, 121, 121), false},
-        {"big in two, 0 in blue", qRgb(255, 0, 100), false},
+        {"identical", qRgb(100, 100, 100), false},         {"20 in all three", qRgb(120, 120, 120), false},
+        {"21 in all three", qRgb(121, 121, 121), true},    {"21 in all three, downwards", qRgb(79, 79, 79), true},
+        {"21 in red only", qRgb(121, 100, 100), false},    {"21 in green only", qRgb(100, 121, 100), false},
+        {"21 in blue only", qRgb(100, 100, 121), false},   {"21, 21 and 20", qRgb(121, 121, 120), false},
+        {"20, 21 and 21", qRgb(80, 121, 121), false},      {"big in two, 0 in blue", qRgb(255, 0, 100), false},
         {"the largest change", qRgb(255, 255, 255), true},
     };
     for (const Case& c : cases) {
@@ -60,7 +55,8 @@ TEST(MotionRule, PixelCountsOnlyWhenAllThreeComponentsDifferByMoreThan20)
             EXPECT_EQ(CountChangedPixelsPlain(a, b), expected) << c.what << ", plain, width " << w;
             for (CountKernel k : {CountKernel::Sse2, CountKernel::Avx, CountKernel::Avx2})
                 if (CountKernelAvailable(k))
-                    EXPECT_EQ(CountChangedPixels(a, b, k), expected) << c.what << ", kernel " << int(k) << ", width " << w;
+                    EXPECT_EQ(CountChangedPixels(a, b, k), expected)
+                        << c.what << ", kernel " << int(k) << ", width " << w;
         }
     }
 }
@@ -83,8 +79,8 @@ TEST(MotionRule, MotionOnlyAboveTheSensitivity)
         bool motion;
     };
     const Case cases[] = {
-        {0, 100, false}, {1500, 1500, false}, {1501, 1500, true},
-        {100, 100, false}, {101, 100, true},  {9999, 10000, false}, {10000, 10000, false},
+        {0, 100, false},  {1500, 1500, false},  {1501, 1500, true},    {100, 100, false},
+        {101, 100, true}, {9999, 10000, false}, {10000, 10000, false},
     };
     for (const Case& c : cases) {
         const QImage cur = WithChanged(ref, c.changed, qRgb(21, 21, 21));
@@ -128,9 +124,15 @@ TEST(MotionRule, FramesThatCannotBeComparedCountNothing)
 
 TEST(MotionTimer, PeriodIsHalfTheIntervalTruncatedWithinItsRange)
 {
-    const std::pair<int, int> cases[] = {{2, 1000}, {3, 1500}, {5, 2500}, {7, 3500}, {60, 30000},
+    const std::pair<int, int> cases[] = {{2, 1000},
+                                         {3, 1500},
+                                         {5, 2500},
+                                         {7, 3500},
+                                         {60, 30000},
                                          // a stored byte outside the page's range
-                                         {0, 1000}, {1, 1000}, {255, 30000}};
+                                         {0, 1000},
+                                         {1, 1000},
+                                         {255, 30000}};
     for (auto [interval, ms] : cases)
         EXPECT_EQ(MotionTimerPeriodMs(interval), ms) << interval;
 }

@@ -18,7 +18,7 @@ TEST(PhotoLogPage, ControlsFollowTheActionLogThePhotoLogAndTheTrigger)
     };
     const Case cases[] = {
         {false, false, 0, false, false, false, false, false},
-        {false, true, 1, false, false, false, false, false},  // everything off with the action log
+        {false, true, 1, false, false, false, false, false}, // everything off with the action log
         {true, false, 0, true, false, false, true, true},
         {true, true, 0, true, true, false, true, true},
         {true, true, 1, true, true, true, true, true},

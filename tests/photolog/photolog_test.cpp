@@ -1,12 +1,12 @@
 // The photo log with frames of ffmpeg-made videos fed through the camera
 // interface: photos by action and by motion, their folder and names, the
 // action log's hook, the free-space stop and the card holder snapshot.
+#include "fulldisk.h"
 #include "photolog/photolog.h"
 #include "photolog/stamp.h"
 #include "photolog/videofile.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
-#include "fulldisk.h"
 #include "testutil.h"
 #include "videos.h"
 
@@ -57,10 +57,7 @@ protected:
         return o;
     }
 
-    static VideoFileFrames& Video(PhotoLog& pl)
-    {
-        return dynamic_cast<VideoFileFrames&>(*pl.camera());
-    }
+    static VideoFileFrames& Video(PhotoLog& pl) { return dynamic_cast<VideoFileFrames&>(*pl.camera()); }
 
     static void Step(PhotoLog& pl, int frames)
     {
@@ -134,7 +131,7 @@ TEST_F(PhotoLogTest, FolderSettingOfTwoCharactersOrFewerIsIgnored)
     const Case cases[] = {
         {QString(), dir_.filePath(QStringLiteral("data/fotolog"))},
         {QStringLiteral("ab"), dir_.filePath(QStringLiteral("data/fotolog"))},
-        {own, own},  // created with its missing parents
+        {own, own}, // created with its missing parents
     };
     int second = 0;
     for (const Case& c : cases) {
@@ -210,8 +207,9 @@ TEST_F(PhotoLogTest, EveryActionLogEntryTakesAPhotoOfItsTime)
         now = At(8, 30, 9);
         kirvo::records::LogAction(5);
         ASSERT_TRUE(pl.waitForIdle(20000));
-        EXPECT_EQ(Photos(data.filePath(QStringLiteral("fotolog"))),
-                  (QStringList{QStringLiteral("2026_12_13__08_30_00.jpg"), QStringLiteral("2026_12_13__08_30_05.jpg")}));
+        EXPECT_EQ(
+            Photos(data.filePath(QStringLiteral("fotolog"))),
+            (QStringList{QStringLiteral("2026_12_13__08_30_00.jpg"), QStringLiteral("2026_12_13__08_30_05.jpg")}));
     }
     // The photo log is gone: entries are written without a photo.
     c.photoOnAction = true;
@@ -291,9 +289,11 @@ TEST_F(PhotoLogTest, MotionTimerRunsOnlyByMotionWithHalfTheInterval)
     auto cams = Cameras(video_);
     PhotoLog pl(*cams);
     PhotoLogOptions o = Options(dir_.path());
-    const std::tuple<int, int, bool, int> cases[] = {
-        // trigger, interval, runs, period
-        {1, 5, true, 2500}, {1, 3, true, 1500}, {1, 60, true, 30000}, {0, 5, false, 2500}};
+    const std::tuple<int, int, bool, int> cases[] = {// trigger, interval, runs, period
+                                                     {1, 5, true, 2500},
+                                                     {1, 3, true, 1500},
+                                                     {1, 60, true, 30000},
+                                                     {0, 5, false, 2500}};
     for (auto [trigger, interval, runs, period] : cases) {
         o.RadioBox_FotoLog = trigger;
         o.SpinEdit_FotoLogTimer = interval;
@@ -318,7 +318,7 @@ TEST_F(PhotoLogTest, FullDiskStopsPhotosWithOneLogEntryAndSpaceBringsThemBack)
     kirvo::records::ActionLogConfig c;
     c.dataFolder = logFolder.path();
     c.CheckBox_VestiLog = true;
-    c.photoOnAction = true;  // the stop's own entry asks for a photo too
+    c.photoOnAction = true; // the stop's own entry asks for a photo too
     c.now = [&] { return now; };
     kirvo::records::SetActionLogConfig(c);
 
@@ -385,8 +385,8 @@ TEST_F(PhotoLogTest, FullDiskStopsPhotosWithOneLogEntryAndSpaceBringsThemBack)
     leaveFree(0);
     EXPECT_FALSE(photo(6));
     EXPECT_EQ(stops(), 2);
-    EXPECT_EQ(Photos(folder), (QStringList{QStringLiteral("2026_12_13__10_00_01.jpg"),
-                                           QStringLiteral("2026_12_13__10_00_05.jpg")}));
+    EXPECT_EQ(Photos(folder),
+              (QStringList{QStringLiteral("2026_12_13__10_00_01.jpg"), QStringLiteral("2026_12_13__10_00_05.jpg")}));
 
     kirvo::records::SetActionLogConfig({});
 }
@@ -479,6 +479,7 @@ TEST_F(PhotoLogTest, ADiskWhoseFreeSpaceCannotBeReadIsWrittenTo)
     pl.TakeLogPhoto(At(13, 0, 0));
     ASSERT_TRUE(pl.waitForIdle(20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Photos(dir_.filePath(QStringLiteral("fotolog"))), QStringList{QStringLiteral("2026_12_13__13_00_00.jpg")});
+    EXPECT_EQ(Photos(dir_.filePath(QStringLiteral("fotolog"))),
+              QStringList{QStringLiteral("2026_12_13__13_00_00.jpg")});
     EXPECT_TRUE(notes.empty());
 }

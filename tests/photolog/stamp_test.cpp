@@ -54,13 +54,11 @@ TEST(PhotoStamp, FontSizeIsTheWidthOverTheNameLengthPlus40AtLeast8)
         int size;
     };
     const Case cases[] = {
-        {320, 7, 8},     // 6 → at least 8
-        {640, 0, 16},    // 640 ÷ 40
-        {640, 7, 13},    // 13.6 truncated
-        {1920, 7, 40},   // 40.8 truncated
-        {1920, 0, 48},
-        {1280, 24, 20},
-        {376, 7, 8},     // exactly 8
+        {320, 7, 8},                                // 6 → at least 8
+        {640, 0, 16},                               // 640 ÷ 40
+        {640, 7, 13},                               // 13.6 truncated
+        {1920, 7, 40},                              // 40.8 truncated
+        {1920, 0, 48}, {1280, 24, 20}, {376, 7, 8}, // exactly 8
         {100, 150, 8},
     };
     for (const Case& c : cases)

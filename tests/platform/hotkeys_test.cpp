@@ -2,13 +2,13 @@
 // test's own; keys typed through the XTEST extension (xdotool).
 #include "platform/processhotkeys.h"
 
+#include "testutil.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,9 @@ TEST(GameHotKeys, DeleteAndCtrlSpaceReachTheProgramWhileGrabbed)
         ++n;
     const QString display = QStringLiteral(":%1").arg(n);
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb.waitForStarted());
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 5000));
     const QByteArray oldDisplay = qgetenv("DISPLAY");
@@ -49,7 +50,7 @@ TEST(GameHotKeys, DeleteAndCtrlSpaceReachTheProgramWhileGrabbed)
         EXPECT_TRUE(WaitUntil([&] { return del == 1; }, 3000));
         type("ctrl+space");
         EXPECT_TRUE(WaitUntil([&] { return space == 1; }, 3000));
-        type("shift+Delete");  // another combination is not the hot key
+        type("shift+Delete"); // another combination is not the hot key
         type("space");
         WaitUntil([] { return false; }, 300);
         EXPECT_EQ(del, 1);

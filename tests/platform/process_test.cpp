@@ -26,13 +26,16 @@ TEST(ProcessName, FromKernelNameExecutableAndArguments)
         // A script: the interpreter runs it; the script's file name counts.
         {"start.sh", "/usr/bin/bash", {"/bin/sh", "/games/x/start.sh"}, "start.sh"},
         // A Windows program under its loader, with a long name.
-        {"VeryLongGameNam", "/usr/lib/wine/wine64-preloader", {"C:\\Games\\VeryLongGameName.exe"},
+        {"VeryLongGameNam",
+         "/usr/lib/wine/wine64-preloader",
+         {"C:\\Games\\VeryLongGameName.exe"},
          "VeryLongGameName.exe"},
         // Nothing better known: the kernel name.
         {"kworker", "", {}, "kworker"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProcessNameFrom(QString::fromUtf8(c.comm), QString::fromUtf8(c.exe), c.argv), QString::fromUtf8(c.expected))
+        EXPECT_EQ(ProcessNameFrom(QString::fromUtf8(c.comm), QString::fromUtf8(c.exe), c.argv),
+                  QString::fromUtf8(c.expected))
             << c.comm;
     EXPECT_EQ(FileNameOfPath(QStringLiteral("C:\\a\\b.exe")), QStringLiteral("b.exe"));
     EXPECT_EQ(FileNameOfPath(QStringLiteral("/a/b")), QStringLiteral("b"));
@@ -45,10 +48,14 @@ TEST(ProcessTree, SessionAndDescendantsButNeverThisProgram)
     // own session; 400 a process started meanwhile elsewhere; 500 a zombie
     // of the game; 600 a child of this program outside the game.
     const QList<ProcessInfo> all = {
-        {1, 0, 1, false, "init", "init"},       {90, 1, 90, false, "shell", "bash"},
-        {100, 90, 90, false, "kirvo", "kirvo"}, {200, 100, 200, false, "game", "game"},
-        {201, 200, 200, false, "helper", "helper"}, {300, 201, 300, false, "daemon", "daemon"},
-        {400, 1, 400, false, "bystander", "bystander"}, {500, 200, 200, true, "dead", "dead"},
+        {1, 0, 1, false, "init", "init"},
+        {90, 1, 90, false, "shell", "bash"},
+        {100, 90, 90, false, "kirvo", "kirvo"},
+        {200, 100, 200, false, "game", "game"},
+        {201, 200, 200, false, "helper", "helper"},
+        {300, 201, 300, false, "daemon", "daemon"},
+        {400, 1, 400, false, "bystander", "bystander"},
+        {500, 200, 200, true, "dead", "dead"},
         {600, 100, 90, false, "other", "other"},
     };
     QList<int64_t> tree = ProcessTree(all, {200}, 100);
@@ -71,8 +78,8 @@ TEST(LinuxProcessControl, StartsInItsFolderInANewSessionAndTerminates)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     LinuxProcessControl pc;
-    const int64_t pid = pc.Start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pwd > here.txt; exec sleep 30")},
-                                 dir.path());
+    const int64_t pid = pc.Start(QStringLiteral("sh"),
+                                 {QStringLiteral("-c"), QStringLiteral("pwd > here.txt; exec sleep 30")}, dir.path());
     ASSERT_GT(pid, 0);
     QElapsedTimer t;
     t.start();

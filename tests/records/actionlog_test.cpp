@@ -94,13 +94,13 @@ TEST(ActionLogText, ContextAndNote)
         const char* text;
     };
     const Case cases[] = {
-        {12, "Клуб", "", "Клуб"},             // 20: the establishment alone
-        {0, "", "Гонки", " - Гонки"},         // 104: a game
-        {0, "", "", ""},                      // 1: nothing
-        {0, "ignored", "", ""},               // no table: no context
+        {12, "Клуб", "", "Клуб"},     // 20: the establishment alone
+        {0, "", "Гонки", " - Гонки"}, // 104: a game
+        {0, "", "", ""},              // 1: nothing
+        {0, "ignored", "", ""},       // no table: no context
         {3, "Иванов - 0001", "", "Иванов - 0001"},
         {11, "01.02.2024", "1 500,00", "01.02.2024 - 1 500,00"},
-        {15, "", "note", "note"},             // a table without a context text
+        {15, "", "note", "note"}, // a table without a context text
         {15, "", "", ""},
     };
     for (const Case& c : cases)
@@ -115,7 +115,7 @@ TEST_F(ActionLogTest, EntryTwentyStoresTheNameAlone)
     LogAction(20, 12, 5, QString(), QStringLiteral("Клуб"));
     const LogReadResult r = ReadLogRecords(kirvo::test::ReadFile(log()));
     ASSERT_EQ(r.records.size(), 1u);
-    EXPECT_EQ(hex(r.records[0].text), "CA EB F3 E1");  // "Клуб" in Windows-1251
+    EXPECT_EQ(hex(r.records[0].text), "CA EB F3 E1"); // "Клуб" in Windows-1251
 }
 
 TEST_F(ActionLogTest, LoggingOffWritesOnlyTheSwitchOff)
@@ -195,7 +195,7 @@ TEST(ActionLogFile, ReadingStopsAtADamagedRecord)
         bool damaged;
     };
     QByteArray badN = two;
-    badN[16 + 4 + 12] = char(0x01);  // second record: n = 257
+    badN[16 + 4 + 12] = char(0x01); // second record: n = 257
     badN[16 + 4 + 13] = char(0x01);
     QByteArray zeroN = two;
     zeroN[16 + 4 + 12] = 0;
@@ -228,11 +228,8 @@ TEST(ActionLogFile, ReadingStopsAtADamagedRecord)
 TEST_F(ActionLogTest, RetentionKeepsTheCutOffMomentAndEqualEntries)
 {
     const double now = 45500.5;
-    const QByteArray start = Records({{now - 31, "old"},
-                                      {now - 30, "cut-off"},
-                                      {now - 1, "twin"},
-                                      {now - 1, "twin"},
-                                      {now, "new"}});
+    const QByteArray start
+        = Records({{now - 31, "old"}, {now - 30, "cut-off"}, {now - 1, "twin"}, {now - 1, "twin"}, {now, "new"}});
     ASSERT_TRUE(kirvo::test::WriteFile(log(), start));
     const LogRetentionResult res = PruneLogFile(dir.path(), now - 30);
     EXPECT_FALSE(res.failed);
@@ -264,20 +261,28 @@ TEST_F(ActionLogTest, LeftoverTmpLosesNothing)
     struct Case {
         const char* what;
         QByteArray tmp;
-        QByteArray log;  // null: no log.k17
+        QByteArray log; // null: no log.k17
         std::vector<std::string> after;
     };
     const double t = kNow;
     const Case cases[] = {
-        {"older records go in front", Records({{t - 5, "o1"}, {t - 4, "o2"}}), Records({{t - 1, "n1"}}),
+        {"older records go in front",
+         Records({{t - 5, "o1"}, {t - 4, "o2"}}),
+         Records({{t - 1, "n1"}}),
          {"o1", "o2", "n1"}},
         {"no current log", Records({{t - 5, "o1"}}), QByteArray(), {"o1"}},
-        {"an interrupted copy is not doubled", Records({{t - 90, "gone"}, {t - 5, "o1"}, {t - 4, "o2"}, {t - 3, "o3"}}),
-         Records({{t - 5, "o1"}, {t - 4, "o2"}, {t - 1, "n1"}}), {"o1", "o2", "o3", "n1"}},
-        {"a finished copy is not doubled", Records({{t - 90, "gone"}, {t - 5, "o1"}}),
-         Records({{t - 5, "o1"}, {t - 1, "n1"}}), {"o1", "n1"}},
-        {"a merge whose tmp was not removed", Records({{t - 5, "o1"}, {t - 4, "o2"}}),
-         Records({{t - 5, "o1"}, {t - 4, "o2"}, {t - 1, "n1"}}), {"o1", "o2", "n1"}},
+        {"an interrupted copy is not doubled",
+         Records({{t - 90, "gone"}, {t - 5, "o1"}, {t - 4, "o2"}, {t - 3, "o3"}}),
+         Records({{t - 5, "o1"}, {t - 4, "o2"}, {t - 1, "n1"}}),
+         {"o1", "o2", "o3", "n1"}},
+        {"a finished copy is not doubled",
+         Records({{t - 90, "gone"}, {t - 5, "o1"}}),
+         Records({{t - 5, "o1"}, {t - 1, "n1"}}),
+         {"o1", "n1"}},
+        {"a merge whose tmp was not removed",
+         Records({{t - 5, "o1"}, {t - 4, "o2"}}),
+         Records({{t - 5, "o1"}, {t - 4, "o2"}, {t - 1, "n1"}}),
+         {"o1", "o2", "n1"}},
         {"old records in both", Records({{t - 90, "gone"}}), Records({{t - 80, "gone too"}, {t, "now"}}), {"now"}},
     };
     for (const Case& c : cases) {
@@ -305,7 +310,7 @@ TEST_F(ActionLogTest, StartUpRetentionByMode)
     std::vector<std::pair<double, int>> serverCalls;
     o.serverRetention = [&](double t, int d) { serverCalls.emplace_back(t, d); };
 
-    o.DbMode = 2;  // the file is left to itself
+    o.DbMode = 2; // the file is left to itself
     RunLogRetention(o);
     EXPECT_EQ(serverCalls, (std::vector<std::pair<double, int>>{{kNow + 0.25, 30}}));
     EXPECT_EQ(Texts(kirvo::test::ReadFile(log())).size(), 2u);
@@ -345,7 +350,7 @@ TEST_F(ActionLogTest, PhotoLogRetention)
     o.CheckBox_VestiFotoLog = false;
     EXPECT_EQ(RunLogRetention(o).photosDeleted, 0);
     o.CheckBox_VestiFotoLog = true;
-    o.Edit_FotoLogMesto = QStringLiteral("ab");  // too short: the default folder
+    o.Edit_FotoLogMesto = QStringLiteral("ab"); // too short: the default folder
     EXPECT_EQ(RunLogRetention(o).photosDeleted, 3);
     QStringList left = QDir(photos).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(left, (QStringList{QStringLiteral("old.png"), QStringLiteral("recent.jpg"), QStringLiteral("ten.jpg")}));
@@ -379,11 +384,11 @@ TEST_F(ActionLogTest, JsonDumpAndPackGiveTheSameFile)
     LogAction(104, 0, 0, QStringLiteral("Гонки «Люкс»"));
     LogAction(29, 3, 7, QString(), LogContextCardHolder(QStringLiteral("Иванов"), QStringLiteral("01")));
     QByteArray file = kirvo::test::ReadFile(log());
-    file += LogRecordBytes(kNow, 71, QByteArray("a\x98z", 3));  // a byte without a character
+    file += LogRecordBytes(kNow, 71, QByteArray("a\x98z", 3)); // a byte without a character
     QByteArray odd = LogRecordBytes(kNow, 72, "abc");
-    odd[16] = char(1);                                          // length byte short of n
+    odd[16] = char(1); // length byte short of n
     file += odd;
-    file += QByteArray("\x05\x06", 2);                          // cut short
+    file += QByteArray("\x05\x06", 2); // cut short
 
     QJsonObject o;
     QString err;

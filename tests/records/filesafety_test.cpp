@@ -1,6 +1,7 @@
 // The record files under trouble: a full disk, damaged files whose copy
 // cannot be kept, leftovers of interrupted writes, damaged images that must
 // not be taken as whole.
+#include "fulldisk.h"
 #include "records/actionlog.h"
 #include "records/games.h"
 #include "records/history.h"
@@ -8,7 +9,6 @@
 #include "records/recordfile.h"
 #include "records/recordimage.h"
 #include "records/settings.h"
-#include "fulldisk.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -156,10 +156,11 @@ TEST(AtomicWrite, KeepsPermissionsAndLeavesNothingBehind)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(WriteFileAtomic(path, "two"));
     EXPECT_EQ(kirvo::test::ReadFile(path), QByteArray("two"));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                        | QFileDevice::WriteOther;
+    const auto others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFileInfo(path).permissions() & others);
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Igri.k17"))).exists() || WriteFileAtomic(dir.filePath(QStringLiteral("Igri.k17")), "new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Igri.k17"))).exists()
+                || WriteFileAtomic(dir.filePath(QStringLiteral("Igri.k17")), "new"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Igri.k17"))).permissions() & QFileDevice::ReadOther);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("Igri.k17"), QStringLiteral("Posl.k17")}));
@@ -214,9 +215,9 @@ TEST(Leftovers, OnlyCopiesOfInterruptedWritesAreRemoved)
     QTemporaryDir dir;
     const QStringList leftovers = {QStringLiteral("Posl.k17.aB3dE9"), QStringLiteral("Istr.k17.save-Xy12Zq"),
                                    QStringLiteral("log.k17.save-000000"), QStringLiteral("Igri.k17.unread.Qw3Er5")};
-    const QStringList kept = {QStringLiteral("Posl.k17"),        QStringLiteral("Posl.k17.unread"),
-                              QStringLiteral("Istr.k17.backup"), QStringLiteral("Igri.k17.save-1"),
-                              QStringLiteral("notes.k17.aB3dE9"), QStringLiteral("Istr.k17.ab-d_f")};
+    const QStringList kept
+        = {QStringLiteral("Posl.k17"),        QStringLiteral("Posl.k17.unread"),  QStringLiteral("Istr.k17.backup"),
+           QStringLiteral("Igri.k17.save-1"), QStringLiteral("notes.k17.aB3dE9"), QStringLiteral("Istr.k17.ab-d_f")};
     for (const QString& n : leftovers + kept)
         ASSERT_TRUE(kirvo::test::WriteFile(dir.filePath(n), "x"));
     QStringList removed = RemoveWriteLeftovers(dir.path(), RecordFileNames());
@@ -379,7 +380,7 @@ TEST(ActionLogDamage, EveryIntactEntryIsRead)
 
     struct Damage {
         QString what;
-        qsizetype from, to;  // damaged byte range
+        qsizetype from, to; // damaged byte range
         QByteArray bytes;
     };
     std::vector<Damage> damages;
@@ -389,8 +390,8 @@ TEST(ActionLogDamage, EveryIntactEntryIsRead)
             QByteArray b = log;
             for (int i = 0; i < 4; ++i)
                 b[spans[k].first + 12 + i] = char(uint32_t(n) >> (8 * i));
-            damages.push_back({QStringLiteral("entry %1 length %2").arg(k).arg(n), spans[k].first + 12,
-                               spans[k].first + 16, b});
+            damages.push_back(
+                {QStringLiteral("entry %1 length %2").arg(k).arg(n), spans[k].first + 12, spans[k].first + 16, b});
         }
     }
     for (int i = 0; i < 300; ++i) {

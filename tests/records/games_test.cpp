@@ -28,8 +28,7 @@ namespace {
 
 // A file of `size` bytes (sparse, so large sizes cost nothing) starting with
 // `head`.
-void MakeFile(const QString& path, qint64 size, const QByteArray& head = QByteArray(),
-              bool executable = false)
+void MakeFile(const QString& path, qint64 size, const QByteArray& head = QByteArray(), bool executable = false)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -45,7 +44,9 @@ void MakeFile(const QString& path, qint64 size, const QByteArray& head = QByteAr
 // (2 executable, 3 position-independent executable or library).
 QByteArray ElfHead(int type)
 {
-    QByteArray h("\x7F" "ELF\x02\x01\x01", 7);
+    QByteArray h("\x7F"
+                 "ELF\x02\x01\x01",
+                 7);
     h.append(QByteArray(9, '\0'));
     h.append(char(type));
     h.append('\0');
@@ -326,9 +327,9 @@ TEST(GameRating, LaunchesPerDayTimesThousandTruncated)
         {1, 45000, 45003, 333},
         {2, 45000, 45003, 666},
         {10, 45000, 45000.5, 20000},
-        {5, 45010, 45010, 0},        // added just now
-        {5, 45011, 45010, 0},        // added "later" than now
-        {-3, 45000, 45003, -1000},   // truncation toward zero
+        {5, 45010, 45010, 0},      // added just now
+        {5, 45011, 45010, 0},      // added "later" than now
+        {-3, 45000, 45003, -1000}, // truncation toward zero
         {2000000000, 45000, 45000.0001, std::numeric_limits<int32_t>::max()},
         {1, std::nan(""), 45010, 0},
     };
@@ -418,12 +419,9 @@ TEST(GameBadges, NewAndHit)
         bool shows;
     };
     const Case cases[] = {
-        {true, 30, true, 45029.9, true},
-        {true, 30, true, 45030.0, false},  // exactly 30 days old: not younger
-        {true, 30, true, 45031.0, false},
-        {false, 30, true, 45001.0, false},
-        {true, 30, false, 45001.0, false},
-        {true, 3, true, 44990.0, true},    // added in the future
+        {true, 30, true, 45029.9, true},   {true, 30, true, 45030.0, false}, // exactly 30 days old: not younger
+        {true, 30, true, 45031.0, false},  {false, 30, true, 45001.0, false},
+        {true, 30, false, 45001.0, false}, {true, 3, true, 44990.0, true}, // added in the future
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShowsNewBadge(g, c.on, c.days, c.picture, c.now), c.shows) << c.days << " " << c.now;
@@ -450,11 +448,13 @@ TEST(GameCatalogueList, NamesCompareWithoutLetterCase)
 TEST(GamePaths, IsExecutablePath)
 {
     QTemporaryDir dir;
-    const QByteArray elf("\x7F" "ELF", 4);
+    const QByteArray elf("\x7F"
+                         "ELF",
+                         4);
     MakeFile(dir.filePath("race"), 100, elf, true);
     MakeFile(dir.filePath("run.sh"), 100, "#!/bin/sh\n", true);
-    MakeFile(dir.filePath("movie.avi"), 100, "RIFF", true);   // data with the permission
-    MakeFile(dir.filePath("plain"), 100, elf, false);          // a program without it
+    MakeFile(dir.filePath("movie.avi"), 100, "RIFF", true); // data with the permission
+    MakeFile(dir.filePath("plain"), 100, elf, false);       // a program without it
     MakeFile(dir.filePath("Assassin's Creed/ac"), 100, elf, true);
     struct Case {
         QString path;
@@ -465,8 +465,8 @@ TEST(GamePaths, IsExecutablePath)
         {QStringLiteral("/g/x.com"), true},
         {QStringLiteral("/g/x.bat"), true},
         {QStringLiteral("  /g/x.exe \t"), true},
-        {QStringLiteral("/g/x.ex'e"), true},          // apostrophes are removed first
-        {QStringLiteral("/g/X.EXE"), false},          // upper case does not count
+        {QStringLiteral("/g/x.ex'e"), true}, // apostrophes are removed first
+        {QStringLiteral("/g/X.EXE"), false}, // upper case does not count
         {QStringLiteral("/g/x.exe.txt"), false},
         {QStringLiteral(""), false},
         {QStringLiteral("exe"), false},
@@ -476,7 +476,7 @@ TEST(GamePaths, IsExecutablePath)
         {dir.filePath("movie.avi"), false},
         {dir.filePath("plain"), false},
         {dir.filePath("missing"), false},
-        {dir.filePath("Assassin's Creed/ac"), true},  // the apostrophe is part of the path
+        {dir.filePath("Assassin's Creed/ac"), true}, // the apostrophe is part of the path
         {dir.path(), false},
     };
     for (const Case& c : cases)
@@ -499,13 +499,8 @@ TEST(GamePaths, GameNameFromFolder)
         EXPECT_EQ(GameNameFromFolder(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;
 
     const std::pair<const char*, const char*> caps[] = {
-        {"race", "Race"},
-        {"гонки", "Гонки"},
-        {"-race", "-Race"},
-        {" ., -x y", " ., -X y"},
-        {"1st", "1st"},
-        {"", ""},
-        {".-", ".-"},
+        {"race", "Race"}, {"гонки", "Гонки"}, {"-race", "-Race"}, {" ., -x y", " ., -X y"},
+        {"1st", "1st"},   {"", ""},           {".-", ".-"},
     };
     for (const auto& [in, out] : caps)
         EXPECT_EQ(CapitalizedGameName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -701,9 +696,9 @@ TEST(GameJson, ForeignStringFormsAndTrailingBytesSurvive)
 
 TEST(GameJson, PackRefusesBadValues)
 {
-    QJsonObject g{{"Ispolz", true}, {"DT_Dob", 1.0}, {"DT_PosIgr", 0}, {"KolZap", 1.5}, {"Name", "x"},
-                  {"PutEXE", ""}, {"PutVideo", ""}, {"VremIgr", 0}, {"CenaVrem", 0}, {"VremZad", 0},
-                  {"CenaIgri", 0}, {"Oplach", 0}, {"Prim", ""}, {"GorKlv", 0}};
+    QJsonObject g{{"Ispolz", true}, {"DT_Dob", 1.0},  {"DT_PosIgr", 0}, {"KolZap", 1.5}, {"Name", "x"},
+                  {"PutEXE", ""},   {"PutVideo", ""}, {"VremIgr", 0},   {"CenaVrem", 0}, {"VremZad", 0},
+                  {"CenaIgri", 0},  {"Oplach", 0},    {"Prim", ""},     {"GorKlv", 0}};
     QJsonObject in{{"Reserved", 0}, {"GameCatalogue", QJsonArray{g}}};
     QByteArray out;
     QString err;

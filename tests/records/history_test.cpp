@@ -22,7 +22,7 @@ using kirvo::test::hex;
 
 namespace {
 
-constexpr double kNow = 45500.5;  // start-up time of the tests
+constexpr double kNow = 45500.5; // start-up time of the tests
 constexpr double kMinute = 1.0 / 1440.0;
 
 AListOplIIgri Order(double dtOpl, int32_t nChet = 1)
@@ -120,7 +120,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    HistoryOptions options;  // on, 60 days
+    HistoryOptions options; // on, 60 days
 };
 
 } // namespace
@@ -137,7 +137,7 @@ TEST_F(HistoryFile, OrdersClosingsTotalsAndNumberComeBack)
 
     History back;
     back.KassaSumma = -1;
-    int32_t number = 7;  // the value read with the settings
+    int32_t number = 7; // the value read with the settings
     ASSERT_EQ(Load(back, number), HistoryLoadResult::Loaded);
     EXPECT_EQ(number, 43);
     EXPECT_EQ(back.KassaSumma, 1234.5);
@@ -150,7 +150,7 @@ TEST_F(HistoryFile, OrdersClosingsTotalsAndNumberComeBack)
     ASSERT_EQ(back.ClosingList.size(), 1u);
     const AListZDen& z = *back.ClosingList[0];
     const AListZDen& w = *h.ClosingList[0];
-    EXPECT_EQ(z.ID, 0);  // not stored
+    EXPECT_EQ(z.ID, 0); // not stored
     EXPECT_EQ(z.KasDen, w.KasDen);
     EXPECT_EQ(z.VremNach, w.VremNach);
     EXPECT_EQ(z.VremZkr, w.VremZkr);
@@ -180,8 +180,9 @@ TEST_F(HistoryFile, ImageLayout)
 {
     History empty;
     const QByteArray e = BuildHistoryImage(empty, 5);
-    EXPECT_EQ(hex(e), "06 05 32 2E 31 37 61 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                      "05 00 00 00 FF FF FF FF FF FF FF FF 06");
+    EXPECT_EQ(hex(e),
+              "06 05 32 2E 31 37 61 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+              "05 00 00 00 FF FF FF FF FF FF FF FF 06");
     EXPECT_EQ(e.size(), 36);
 
     History h;
@@ -218,7 +219,7 @@ TEST_F(HistoryFile, TextsAreCutToTheirLimitsInMemory)
     EXPECT_EQ(m.Prim.size(), 249);
     EXPECT_EQ(m.PLKIgri[0].NameIgri.size(), 149);
     EXPECT_EQ(h.ClosingList[0]->Zakril.size(), 149);
-    EXPECT_EQ(m.Email.size(), 300);  // not stored, not cut
+    EXPECT_EQ(m.Email.size(), 300); // not stored, not cut
 
     History back;
     int32_t number = 0;
@@ -299,13 +300,13 @@ TEST_F(HistoryFile, OffOrServerDatabaseNeitherReadsNorWrites)
 TEST_F(HistoryFile, RetentionIsStrictAndClosingsGoByTheirCashDay)
 {
     options.SpinEdit_IstorZakz = 30;
-    const double now = 45500.0 + 0.5;  // exact in binary
+    const double now = 45500.0 + 0.5; // exact in binary
     History h;
-    h.appendOrder(Order(now - 30, 1));               // exactly D days: stays
-    h.appendOrder(Order(now - 30 - kMinute, 2));     // a minute earlier: dropped
-    h.appendOrder(Order(now - 31, 3));               // dropped
-    h.appendOrder(Order(now, 4));                    // stays
-    h.appendOrder(Order(now + 3, 5));                // from the future: stays
+    h.appendOrder(Order(now - 30, 1));           // exactly D days: stays
+    h.appendOrder(Order(now - 30 - kMinute, 2)); // a minute earlier: dropped
+    h.appendOrder(Order(now - 31, 3));           // dropped
+    h.appendOrder(Order(now, 4));                // stays
+    h.appendOrder(Order(now + 3, 5));            // from the future: stays
     // Cash day 45470 = now - 30.5: dropped although it was closed recently.
     h.appendClosing(Closing(45470, now - 1));
     // Cash day 45471: now - 29.5, stays although closed long ago.
@@ -453,7 +454,7 @@ TEST_F(HistoryFile, JsonDumpAndPackGiveTheSameFile)
     o.SumSk = std::numeric_limits<double>::quiet_NaN();
     o.PLKIgri[1].Stoim = -std::numeric_limits<double>::infinity();
     h.appendOrder(o);
-    AListOplIIgri cash;  // a withdrawal: no lines
+    AListOplIIgri cash; // a withdrawal: no lines
     cash.ID_Adm = -2;
     cash.StoimItg = -500;
     h.appendOrder(cash);
@@ -499,8 +500,11 @@ TEST(HistoryJson, OddEndBytesSurviveAndBadInputIsRefused)
     EXPECT_EQ(packed, stored);
 
     EXPECT_FALSE(DumpHistoryFile(lzss::EncodeForFile(image.left(40)), o, &err));
-    QJsonObject bad{{"KassaSumma", "many"}, {"KassaNalich", 0}, {"SpinEdit_NomCheta", 1},
-                    {"OrderHistory", QJsonArray{}}, {"ClosingList", QJsonArray{}}};
+    QJsonObject bad{{"KassaSumma", "many"},
+                    {"KassaNalich", 0},
+                    {"SpinEdit_NomCheta", 1},
+                    {"OrderHistory", QJsonArray{}},
+                    {"ClosingList", QJsonArray{}}};
     EXPECT_FALSE(PackHistoryFile(bad, packed, &err));
     EXPECT_TRUE(err.contains("KassaSumma")) << err.toStdString();
 }

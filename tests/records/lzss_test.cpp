@@ -21,7 +21,7 @@ namespace kirvo::lzss::detail {
 // Chooses the form of the match search's candidate test (true: eight at a
 // time with AVX2 where the processor has it); returns whether AVX2 is used.
 bool SetVectorSearch(bool on);
-}
+} // namespace kirvo::lzss::detail
 
 using namespace kirvo;
 using kirvo::test::fromHex;
@@ -61,11 +61,26 @@ public:
         l_ = 4;
         maxLen_ = 15;
         switch (level) {
-        case 1: w_ = 13; chainLimit_ = 8; break;
-        case 2: w_ = 13; chainLimit_ = 16; break;
-        case 3: w_ = 14; chainLimit_ = 32; break;
-        case 4: w_ = 14; chainLimit_ = 128; break;
-        default: w_ = 10; chainLimit_ = 2; break;
+        case 1:
+            w_ = 13;
+            chainLimit_ = 8;
+            break;
+        case 2:
+            w_ = 13;
+            chainLimit_ = 16;
+            break;
+        case 3:
+            w_ = 14;
+            chainLimit_ = 32;
+            break;
+        case 4:
+            w_ = 14;
+            chainLimit_ = 128;
+            break;
+        default:
+            w_ = 10;
+            chainLimit_ = 2;
+            break;
         }
         maxDist_ = (1u << w_) - 1;
         m_ = uint32_t(MinMatch(w_, l_));
@@ -489,8 +504,8 @@ TEST(LzssWorkedExamples, AbcSixteenTimesAtLevel4)
     std::string abc;
     for (int i = 0; i < 16; ++i)
         abc += "abc";
-    const Bytes expected =
-        FromHex("4C 5A 53 53 00 00 00 30 0E 04 30 98 8C 70 00 02 00 19 C0 09 98 02 BF 00 9C C0 00 00");
+    const Bytes expected
+        = FromHex("4C 5A 53 53 00 00 00 30 0E 04 30 98 8C 70 00 02 00 19 C0 09 98 02 BF 00 9C C0 00 00");
     Bytes out;
     ASSERT_EQ(Compress(B(abc), out, 4), 0);
     EXPECT_EQ(Hex(out), Hex(expected));
@@ -580,7 +595,10 @@ TEST(LzssCompress, SameBytesAsThePlainEncoderOnRandomInputs)
             std::copy(in.begin(), in.begin() + k, in.end() - k);
             break;
         }
-        default: in = Bytes(n, uint8_t(rng())); in[rng() % n] ^= 1; break;
+        default:
+            in = Bytes(n, uint8_t(rng()));
+            in[rng() % n] ^= 1;
+            break;
         }
         const uint32_t level = kLevels[rng() % std::size(kLevels)];
         Bytes fast, plain;
@@ -762,7 +780,9 @@ TEST(LzssDecode, EncodeForFileFallsBackToTheLiteralStream)
 // encoder never makes (other windows, longer lengths, bad distances).
 class TokenWriter {
 public:
-    TokenWriter(uint32_t size, uint32_t w, uint32_t l) : w_(w), l_(l)
+    TokenWriter(uint32_t size, uint32_t w, uint32_t l)
+        : w_(w)
+        , l_(l)
     {
         for (uint8_t c : {0x4C, 0x5A, 0x53, 0x53})
             put(c, 8);
@@ -821,7 +841,8 @@ TEST(LzssDecode, AnyWindowAndLengthWidthDecodes)
                 tokens.push_back({0, b});
                 expected.push_back(b);
             } else {
-                const uint32_t dist = m + rng() % std::min<uint32_t>(maxDist - m + 1, uint32_t(expected.size()) - m + 1);
+                const uint32_t dist
+                    = m + rng() % std::min<uint32_t>(maxDist - m + 1, uint32_t(expected.size()) - m + 1);
                 const uint32_t len = m + rng() % (maxLen - m + 1);
                 tokens.push_back({dist, len});
                 for (uint32_t i = 0; i < len; ++i)

@@ -80,7 +80,9 @@ TEST(RecordImage, VersionBlock)
     EXPECT_EQ(hex(w.bytes()), "06 05 32 2E 31 37 61");
     ImageReader r(w.bytes());
     EXPECT_TRUE(r.versionBlock());
-    const QByteArray old("\x05\x04" "2.17", 6);
+    const QByteArray old("\x05\x04"
+                         "2.17",
+                         6);
     ImageReader ro(old);
     EXPECT_FALSE(ro.versionBlock());
 }

@@ -56,8 +56,7 @@ int64_t GetInt(const Settings& s, const char* name)
 }
 
 // A plain image with the default fields except those given (raw values).
-QByteArray ImageWith(std::initializer_list<std::pair<const char*, int64_t>> fields,
-                     QList<AListNarSkid> steps = {})
+QByteArray ImageWith(std::initializer_list<std::pair<const char*, int64_t>> fields, QList<AListNarSkid> steps = {})
 {
     SettingsImage img = DefaultSettingsImage();
     for (const auto& [name, value] : fields)
@@ -119,8 +118,7 @@ bool SameFields(const Settings& a, const Settings& b, QString* which = nullptr)
 {
     for (const FieldDesc& d : SettingsFields()) {
         const FieldValue x = d.get(a), y = d.get(b);
-        const bool same = x.i == y.i && x.s == y.s
-            && std::memcmp(&x.f, &y.f, sizeof(double)) == 0;
+        const bool same = x.i == y.i && x.s == y.s && std::memcmp(&x.f, &y.f, sizeof(double)) == 0;
         if (!same) {
             if (which)
                 *which = QLatin1String(d.name);
@@ -141,7 +139,11 @@ Settings DefaultsAfterLoading()
 // Swaps in a text table for one test.
 class TextTableScope {
 public:
-    explicit TextTableScope(const QStringList& lines) : saved_(CurrentTextTable()) { SetCurrentTextTable(lines); }
+    explicit TextTableScope(const QStringList& lines)
+        : saved_(CurrentTextTable())
+    {
+        SetCurrentTextTable(lines);
+    }
     ~TextTableScope() { SetCurrentTextTable(saved_); }
 
 private:
@@ -243,7 +245,7 @@ TEST(SettingsFields, FontCodes)
 TEST(DigitsOnly, KeepsOnlyAsciiDigits)
 {
     EXPECT_EQ(DigitsOnly(QStringLiteral("12-34 a5")), QStringLiteral("12345"));
-    EXPECT_EQ(DigitsOnly(QStringLiteral("١٢٣")), QString()); // Arabic-Indic digits are not '0'..'9'
+    EXPECT_EQ(DigitsOnly(QStringLiteral("١٢٣")), QString());           // Arabic-Indic digits are not '0'..'9'
     EXPECT_EQ(DigitsOnly(QStringLiteral("０1")), QStringLiteral("1")); // full-width zero
     EXPECT_EQ(DigitsOnly(QString()), QString());
 }
@@ -259,14 +261,30 @@ TEST(SettingsImage, LayoutOfTheDefaultRecord)
     // Field 1 (U8 0), then field 2: "127.0.0.1" is L = 36 and 36 bytes.
     EXPECT_EQ(uint8_t(img[7]), 0);
     EXPECT_EQ(hex(img.mid(8, 2)), "24 00");
-    EXPECT_EQ(img.mid(10, 18), QByteArray("1\0" "2\0" "7\0" ".\0" "0\0" ".\0" "0\0" ".\0" "1\0", 18));
+    EXPECT_EQ(img.mid(10, 18),
+              QByteArray("1\0"
+                         "2\0"
+                         "7\0"
+                         ".\0"
+                         "0\0"
+                         ".\0"
+                         "0\0"
+                         ".\0"
+                         "1\0",
+                         18));
     EXPECT_EQ(img.mid(28, 18), QByteArray(18, '\0'));
     // Field 3 follows at once.
     EXPECT_EQ(hex(img.mid(46, 4)), "EA 0B 00 00");
     // Three empty lists, then the final byte.
     EXPECT_EQ(hex(img.right(13)), "FF FF FF FF FF FF FF FF FF FF FF FF 06");
     // The six unlimited reserved texts are "2.17a" (L = 20) just before them.
-    const QByteArray reserved = QByteArray("\x14\x00" "2\0.\0" "1\0" "7\0" "a\0", 12) + QByteArray(10, '\0');
+    const QByteArray reserved = QByteArray("\x14\x00"
+                                           "2\0.\0"
+                                           "1\0"
+                                           "7\0"
+                                           "a\0",
+                                           12)
+        + QByteArray(10, '\0');
     EXPECT_EQ(img.mid(img.size() - 13 - 6 * 22, 6 * 22), reserved.repeated(6));
 }
 
@@ -342,7 +360,7 @@ struct LoadCase {
     std::vector<std::pair<const char*, int64_t>> expected;
 };
 
-class SettingsLoadRules : public ::testing::TestWithParam<LoadCase> {};
+class SettingsLoadRules : public ::testing::TestWithParam<LoadCase> { };
 
 TEST_P(SettingsLoadRules, ValueAfterLoading)
 {
@@ -366,48 +384,100 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"window left 1200", {{"MainWindowBounds.Left", 1200}}, 1920, 1080, {{"MainWindowBounds.Left", 1200}}},
         LoadCase{"window top 801, size kept",
                  {{"MainWindowBounds.Top", 801}, {"MainWindowBounds.Height", 5000}, {"MainWindowBounds.Width", 3}},
-                 1920, 1080,
+                 1920,
+                 1080,
                  {{"MainWindowBounds.Top", 0}, {"MainWindowBounds.Height", 5000}, {"MainWindowBounds.Width", 3}}},
-        LoadCase{"keyboard width 500", {{"KeyboardWindowBounds.Width", 500}}, 1920, 1080, {{"KeyboardWindowBounds.Width", 700}}},
-        LoadCase{"keyboard wider than the screen", {{"KeyboardWindowBounds.Width", 2000}}, 1920, 1080, {{"KeyboardWindowBounds.Width", 700}}},
-        LoadCase{"keyboard height 2000 on 1080", {{"KeyboardWindowBounds.Height", 2000}}, 1920, 1080, {{"KeyboardWindowBounds.Height", 350}}},
-        LoadCase{"keyboard height 1080 on 1080", {{"KeyboardWindowBounds.Height", 1080}}, 1920, 1080, {{"KeyboardWindowBounds.Height", 1080}}},
+        LoadCase{"keyboard width 500",
+                 {{"KeyboardWindowBounds.Width", 500}},
+                 1920,
+                 1080,
+                 {{"KeyboardWindowBounds.Width", 700}}},
+        LoadCase{"keyboard wider than the screen",
+                 {{"KeyboardWindowBounds.Width", 2000}},
+                 1920,
+                 1080,
+                 {{"KeyboardWindowBounds.Width", 700}}},
+        LoadCase{"keyboard height 2000 on 1080",
+                 {{"KeyboardWindowBounds.Height", 2000}},
+                 1920,
+                 1080,
+                 {{"KeyboardWindowBounds.Height", 350}}},
+        LoadCase{"keyboard height 1080 on 1080",
+                 {{"KeyboardWindowBounds.Height", 1080}},
+                 1920,
+                 1080,
+                 {{"KeyboardWindowBounds.Height", 1080}}},
         LoadCase{"keyboard top below the screen",
-                 {{"KeyboardWindowBounds.Top", 981}, {"KeyboardWindowBounds.Left", -1}}, 1920, 1080,
+                 {{"KeyboardWindowBounds.Top", 981}, {"KeyboardWindowBounds.Left", -1}},
+                 1920,
+                 1080,
                  {{"KeyboardWindowBounds.Top", 0}, {"KeyboardWindowBounds.Left", 0}}},
         LoadCase{"keyboard in reach",
-                 {{"KeyboardWindowBounds.Top", 980}, {"KeyboardWindowBounds.Left", 1820}}, 1920, 1080,
+                 {{"KeyboardWindowBounds.Top", 980}, {"KeyboardWindowBounds.Left", 1820}},
+                 1920,
+                 1080,
                  {{"KeyboardWindowBounds.Top", 980}, {"KeyboardWindowBounds.Left", 1820}}},
         LoadCase{"unknown screen: lower bounds only",
-                 {{"KeyboardWindowBounds.Top", 5000}, {"KeyboardWindowBounds.Width", 600}}, 0, 0,
+                 {{"KeyboardWindowBounds.Top", 5000}, {"KeyboardWindowBounds.Width", 600}},
+                 0,
+                 0,
                  {{"KeyboardWindowBounds.Top", 5000}, {"KeyboardWindowBounds.Width", 700}}},
         LoadCase{"sensitivity 50", {{"TrackEdit_FotoLogChustv", 50}}, 0, 0, {{"TrackEdit_FotoLogChustv", 1500}}},
         LoadCase{"sensitivity 100", {{"TrackEdit_FotoLogChustv", 100}}, 0, 0, {{"TrackEdit_FotoLogChustv", 100}}},
-        LoadCase{"font size 8", {{"FontUpper.Si", 8}, {"FontLower.Si", -4}}, 0, 0, {{"FontUpper.Si", 10}, {"FontLower.Si", 10}}},
+        LoadCase{"font size 8",
+                 {{"FontUpper.Si", 8}, {"FontLower.Si", -4}},
+                 0,
+                 0,
+                 {{"FontUpper.Si", 10}, {"FontLower.Si", 10}}},
         LoadCase{"font pitch and style codes",
-                 {{"FontUpper.Pi", 3}, {"FontUpper.St", 200}, {"FontLower.Pi", 4}, {"FontLower.St", 9}}, 0, 0,
+                 {{"FontUpper.Pi", 3}, {"FontUpper.St", 200}, {"FontLower.Pi", 4}, {"FontLower.St", 9}},
+                 0,
+                 0,
                  {{"FontUpper.Pi", 1}, {"FontUpper.St", 0}, {"FontLower.Pi", 4}, {"FontLower.St", 9}}},
         LoadCase{"rolled-up panel without the hiding panel",
-                 {{"CheckBox_IsPanelUprvl", 0}, {"ToolBarRolledUp", 1}}, 0, 0, {{"ToolBarRolledUp", 0}}},
+                 {{"CheckBox_IsPanelUprvl", 0}, {"ToolBarRolledUp", 1}},
+                 0,
+                 0,
+                 {{"ToolBarRolledUp", 0}}},
         LoadCase{"rolled-up panel with the hiding panel",
-                 {{"CheckBox_IsPanelUprvl", 1}, {"ToolBarRolledUp", 1}}, 0, 0, {{"ToolBarRolledUp", 1}}},
-        LoadCase{"no touch screen: cursor on", {{"CheckBox_IspSensor", 0}, {"CheckBox_Kursor", 0}}, 0, 0, {{"CheckBox_Kursor", 1}}},
+                 {{"CheckBox_IsPanelUprvl", 1}, {"ToolBarRolledUp", 1}},
+                 0,
+                 0,
+                 {{"ToolBarRolledUp", 1}}},
+        LoadCase{"no touch screen: cursor on",
+                 {{"CheckBox_IspSensor", 0}, {"CheckBox_Kursor", 0}},
+                 0,
+                 0,
+                 {{"CheckBox_Kursor", 1}}},
         LoadCase{"touch screen keeps the cursor setting",
-                 {{"CheckBox_IspSensor", 1}, {"CheckBox_Kursor", 0}}, 0, 0, {{"CheckBox_Kursor", 0}}},
+                 {{"CheckBox_IspSensor", 1}, {"CheckBox_Kursor", 0}},
+                 0,
+                 0,
+                 {{"CheckBox_Kursor", 0}}},
         LoadCase{"order number 0", {{"SpinEdit_NomCheta", 0}}, 0, 0, {{"SpinEdit_NomCheta", 1}}},
         LoadCase{"order number 1000000", {{"SpinEdit_NomCheta", 1000000}}, 0, 0, {{"SpinEdit_NomCheta", 1}}},
         LoadCase{"order number reset at start",
-                 {{"SpinEdit_NomCheta", 500}, {"CheckBox_NNomChetaB", 1}, {"SpinEdit_NNomCheta", 77}}, 0, 0,
+                 {{"SpinEdit_NomCheta", 500}, {"CheckBox_NNomChetaB", 1}, {"SpinEdit_NNomCheta", 77}},
+                 0,
+                 0,
                  {{"SpinEdit_NomCheta", 77}}},
         LoadCase{"reset to an out-of-range number",
-                 {{"SpinEdit_NomCheta", 500}, {"CheckBox_NNomChetaB", 1}, {"SpinEdit_NNomCheta", 0}}, 0, 0,
+                 {{"SpinEdit_NomCheta", 500}, {"CheckBox_NNomChetaB", 1}, {"SpinEdit_NNomCheta", 0}},
+                 0,
+                 0,
                  {{"SpinEdit_NomCheta", 1}}},
         LoadCase{"progressive discount with no steps", {{"RadioBox_SkidDK", 1}}, 0, 0, {{"RadioBox_SkidDK", 0}}},
-        LoadCase{"photos from the database only in server mode", {{"CheckBox_FotoBD", 1}}, 0, 0, {{"CheckBox_FotoBD", 0}}},
+        LoadCase{
+            "photos from the database only in server mode", {{"CheckBox_FotoBD", 1}}, 0, 0, {{"CheckBox_FotoBD", 0}}},
         LoadCase{"card data on the receipt only with cards",
-                 {{"CheckBox_IspDK", 0}, {"CheckBox_PetDanDK", 1}}, 0, 0, {{"CheckBox_PetDanDK", 0}}},
+                 {{"CheckBox_IspDK", 0}, {"CheckBox_PetDanDK", 1}},
+                 0,
+                 0,
+                 {{"CheckBox_PetDanDK", 0}}},
         LoadCase{"reserved fields 223-254 are skipped, kept ones are read",
-                 {{"Reserved233", 9}, {"Reserved242", 9}, {"Reserved121", 9}, {"Reserved90", -9}}, 0, 0,
+                 {{"Reserved233", 9}, {"Reserved242", 9}, {"Reserved121", 9}, {"Reserved90", -9}},
+                 0,
+                 0,
                  {{"Reserved233", 0}, {"Reserved242", 0}, {"Reserved121", 9}, {"Reserved90", -9}}}));
 
 TEST(SettingsLoad, ProgressiveDiscountStaysWithSteps)
@@ -422,8 +492,8 @@ TEST(SettingsLoad, ProgressiveDiscountStaysWithSteps)
 TEST(SettingsLoad, ReservedTextFieldsAreSkipped)
 {
     SettingsImage img = DefaultSettingsImage();
-    img.fields[9].s = QStringLiteral("anything");    // field 10
-    img.fields[253].s = QStringLiteral("other");     // field 254
+    img.fields[9].s = QStringLiteral("anything"); // field 10
+    img.fields[253].s = QStringLiteral("other");  // field 254
     Settings s;
     ASSERT_EQ(LoadSettingsFromImage(WriteSettingsImage(img), s, {}).state, SettingsFileState::Read);
     const QByteArray again = EncodeSettingsImage(s);
@@ -508,7 +578,10 @@ TEST_F(SettingsFiles, OtherVersionReadsNoFieldButPostProcesses)
     SettingsImage img = DefaultSettingsImage();
     img.fields[1].s = QStringLiteral("10.0.0.9");
     QByteArray image = WriteSettingsImage(img);
-    image.replace(0, 7, QByteArray("\x05\x04" "2.17", 6));
+    image.replace(0, 7,
+                  QByteArray("\x05\x04"
+                             "2.17",
+                             6));
     writeFile(lzss::EncodeForFile(image));
 
     Settings s;
@@ -644,7 +717,8 @@ TEST(ResolveFileSetting, Cases)
     for (const auto& c : cases)
         EXPECT_EQ(ResolveFileSetting(QString::fromLatin1(c.setting), data), QString::fromLatin1(c.expected))
             << c.setting;
-    EXPECT_EQ(ResolveFileSetting(QStringLiteral("a.fr3"), QStringLiteral("/srv/kirvo/")), QStringLiteral("/srv/kirvo/a.fr3"));
+    EXPECT_EQ(ResolveFileSetting(QStringLiteral("a.fr3"), QStringLiteral("/srv/kirvo/")),
+              QStringLiteral("/srv/kirvo/a.fr3"));
 }
 
 // ---------------------------------------------------------------------------
@@ -776,9 +850,10 @@ namespace {
 bool MakeReadOnly(const QString& path, bool readOnly)
 {
     if (geteuid() != 0)
-        return QFile::setPermissions(path, readOnly ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner);
+        return QFile::setPermissions(path,
+                                     readOnly
+                                         ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess p;
     p.start(QStringLiteral("chattr"), {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), path});
     if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

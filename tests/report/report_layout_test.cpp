@@ -73,7 +73,7 @@ TEST(ReportLayout, HiddenObjectsAreLeftOutAndCollapseTheirBand)
 <text name="C" x="0" y="40" width="100" height="20">third</text>
 </band><band type="summary" height="10"><text x="0" y="0" width="10" height="10">end</text></band></page></report>)");
     ASSERT_TRUE(r.setVisible("Hidden", false));
-    EXPECT_FALSE(r.setVisible("NoSuchMemo", false));  // callers may ignore this
+    EXPECT_FALSE(r.setVisible("NoSuchMemo", false)); // callers may ignore this
     PreparedReport p;
     ASSERT_TRUE(PrepareReport(r, &p));
     EXPECT_EQ(FindText(p, 0, "second"), nullptr);
@@ -81,8 +81,8 @@ TEST(ReportLayout, HiddenObjectsAreLeftOutAndCollapseTheirBand)
     const DrawItem* third = FindText(p, 0, "third");
     const DrawItem* end = FindText(p, 0, "end");
     ASSERT_TRUE(first && third && end);
-    EXPECT_DOUBLE_EQ(third->rect.top() - first->rect.top(), 20);  // moved up into the gap
-    EXPECT_DOUBLE_EQ(end->rect.top() - first->rect.top(), 40);    // the band is 40 high now
+    EXPECT_DOUBLE_EQ(third->rect.top() - first->rect.top(), 20); // moved up into the gap
+    EXPECT_DOUBLE_EQ(end->rect.top() - first->rect.top(), 40);   // the band is 40 high now
 }
 
 TEST(ReportLayout, StretchedTextGrowsItsBandAndPushesObjectsBelow)
@@ -102,12 +102,12 @@ TEST(ReportLayout, StretchedTextGrowsItsBandAndPushesObjectsBelow)
     const auto texts = Texts(p, 0);
     ASSERT_EQ(texts.size(), 9u);
     const double rowTop1 = texts[3]->rect.top(), rowTop2 = texts[6]->rect.top();
-    EXPECT_DOUBLE_EQ(rowTop1 - texts[0]->rect.top(), 30);  // first row: 20 + "below" 10
-    EXPECT_GT(texts[3]->rect.height(), 40);                 // the long text took several lines
+    EXPECT_DOUBLE_EQ(rowTop1 - texts[0]->rect.top(), 30); // first row: 20 + "below" 10
+    EXPECT_GT(texts[3]->rect.height(), 40);               // the long text took several lines
     EXPECT_GE(texts[5]->rect.top(), texts[3]->rect.bottom() - 0.01);
-    EXPECT_DOUBLE_EQ(rowTop2, texts[5]->rect.bottom());     // the next row starts below the grown band
+    EXPECT_DOUBLE_EQ(rowTop2, texts[5]->rect.bottom()); // the next row starts below the grown band
     EXPECT_EQ(texts[4]->text, "2");
-    EXPECT_DOUBLE_EQ(texts[4]->rect.bottom(), texts[5]->rect.bottom());  // fill-band takes the grown height
+    EXPECT_DOUBLE_EQ(texts[4]->rect.bottom(), texts[5]->rect.bottom()); // fill-band takes the grown height
 }
 
 TEST(ReportLayout, PagesBreakWithHeadersRepeatedAndPageNumbers)
@@ -169,7 +169,7 @@ TEST(ReportLayout, LayoutCanStopAfterTheFirstPage)
     EXPECT_TRUE(layouter.done());
     EXPECT_TRUE(layouter.result().complete);
     EXPECT_EQ(layouter.readyPages(), int(layouter.result().pages.size()));
-    EXPECT_EQ(layouter.result().pages.size(), 100u);  // 10 rows of 100 px on a page
+    EXPECT_EQ(layouter.result().pages.size(), 100u); // 10 rows of 100 px on a page
 }
 
 TEST(ReportLayout, SubReportRepeatsAnEmbeddedPagePerRow)
@@ -219,16 +219,18 @@ TEST(ReportLayout, SubReportRepeatsAnEmbeddedPagePerRow)
     ASSERT_TRUE(receiptTitle && secondOrder);
     EXPECT_DOUBLE_EQ(receiptTitle->rect.left() - FindText(p, 0, "#1")->rect.left(), 10);
     EXPECT_DOUBLE_EQ(secondOrder->rect.top() - FindText(p, 0, "#1")->rect.top(), 30 + 20 + 20);
-    EXPECT_EQ(p.fonts.at(size_t(receiptTitle->font)).pointSizeF(), 7);  // the receipt keeps its own font
+    EXPECT_EQ(p.fonts.at(size_t(receiptTitle->font)).pointSizeF(), 7); // the receipt keeps its own font
 }
 
 TEST(ReportLayout, SubReportShowingItselfIsRefused)
 {
     Report r;
     TemplateError e;
-    EXPECT_FALSE(ParseReportTemplate(R"(<report><page name="P"><band type="title"><subreport page="P"/></band></page></report>)", r, &e));
+    EXPECT_FALSE(ParseReportTemplate(
+        R"(<report><page name="P"><band type="title"><subreport page="P"/></band></page></report>)", r, &e));
     // Two pages showing each other stop at a fixed depth instead of running forever.
-    Report loop = FromXml(R"(<report><page name="A" embedded="yes"><band type="title" height="1"><subreport page="B"/></band></page>
+    Report loop = FromXml(
+        R"(<report><page name="A" embedded="yes"><band type="title" height="1"><subreport page="B"/></band></page>
 <page name="B" embedded="yes"><band type="title" height="1"><subreport page="A"/></band></page>
 <page name="Main"><band type="title" height="1"><subreport page="A"/></band></page></report>)");
     PreparedReport p;

@@ -117,9 +117,9 @@ TEST_F(ReportPdf, ReceiptShowsItsFieldsAndLeavesHiddenObjectsOut)
     r.setDataSet("frxUserDataSet_Chek", &lines);
 
     const QString text = PdfText(Export(r, "receipt.pdf"));
-    for (const char* expected : {"Клуб Виртуальность", "Счёт № 000042", "14:05 5 марта 2024 года", "Наименование",
-                                 "Космический рейс", "300.00", "Гонки", "Сумма 450.00 руб", "К оплате 450.00 руб",
-                                 "Сдача 50.00 руб", "Приходите к нам ещё"})
+    for (const char* expected :
+         {"Клуб Виртуальность", "Счёт № 000042", "14:05 5 марта 2024 года", "Наименование", "Космический рейс",
+          "300.00", "Гонки", "Сумма 450.00 руб", "К оплате 450.00 руб", "Сдача 50.00 руб", "Приходите к нам ещё"})
         EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     for (const char* absent : {"Администратор", "Дисконтная карта", "Скидка", "Наличные"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
@@ -135,15 +135,15 @@ TEST_F(ReportPdf, GamesListHasEveryGameWithItsFieldsAndTheDate)
     a.KolZap = 17;
     a.VremIgr = 600;
     a.CenaVrem = 250;
-    a.CenaIgri = 0.004;  // below 0.01: empty
+    a.CenaIgri = 0.004; // below 0.01: empty
     a.Oplach = 4250.5;
-    a.VremZad = 0;       // empty
+    a.VremZad = 0; // empty
     a.Prim = "шлем 2";
     games.append(a);
     records::AListIgri b;
     b.Name = "Half-Life: Alyx";
-    b.DT_Dob = 5000;     // 9999 or less: empty
-    b.KolZap = 0;        // empty
+    b.DT_Dob = 5000; // 9999 or less: empty
+    b.KolZap = 0;    // empty
     b.CenaIgri = 300;
     b.VremZad = 15;
     games.append(b);
@@ -164,12 +164,23 @@ TEST_F(ReportPdf, GamesListHasEveryGameWithItsFieldsAndTheDate)
         const char* field;
         const char* value;
     } fields[] = {
-        {0, "Name", "Beat Saber"}, {0, "DT_Dob", "15.01.2024"}, {0, "DT_PosIgr", "01.03.2024  18:30:05"},
-        {0, "KolZap", "17"},       {0, "VremIgr", "600"},       {0, "CenaVrem", "250.00"},
-        {0, "CenaIgri", ""},       {0, "Oplach", "4250.50"},    {0, "VremZad", ""},
-        {0, "Prim", "шлем 2"},     {1, "DT_Dob", ""},           {1, "DT_PosIgr", ""},
-        {1, "KolZap", ""},         {1, "VremZad", "15"},        {1, "CenaIgri", "300.00"},
-        {0, "Nothing", ""},        {2, "Name", ""},
+        {0, "Name", "Beat Saber"},
+        {0, "DT_Dob", "15.01.2024"},
+        {0, "DT_PosIgr", "01.03.2024  18:30:05"},
+        {0, "KolZap", "17"},
+        {0, "VremIgr", "600"},
+        {0, "CenaVrem", "250.00"},
+        {0, "CenaIgri", ""},
+        {0, "Oplach", "4250.50"},
+        {0, "VremZad", ""},
+        {0, "Prim", "шлем 2"},
+        {1, "DT_Dob", ""},
+        {1, "DT_PosIgr", ""},
+        {1, "KolZap", ""},
+        {1, "VremZad", "15"},
+        {1, "CenaIgri", "300.00"},
+        {0, "Nothing", ""},
+        {2, "Name", ""},
     };
     for (const Field& f : fields)
         EXPECT_EQ(data.value(f.row, f.field), QString::fromUtf8(f.value)) << f.row << " " << f.field;
@@ -254,15 +265,25 @@ TEST(CommonVariables, EstablishmentDatesPeriodAndColumnTitles)
     s.FontComboBox_ShriftOtch = -1;
     Report r;
     r.title = "Посетители по ";
-    SetCommonReportVariables(r, s, Day(2024, 3, 1), Day(2024, 3, 1, 23, 59, 59), Day(2024, 12, 31, 10), Day(2024, 12, 31, 10, 1, 2));
+    SetCommonReportVariables(r, s, Day(2024, 3, 1), Day(2024, 3, 1, 23, 59, 59), Day(2024, 12, 31, 10),
+                             Day(2024, 12, 31, 10, 1, 2));
     const std::pair<const char*, const char*> expected[] = {
-        {"Name_Zavd", "Зал 1"},     {"Name_Firm", "ООО Ромашка"}, {"DOLZN1", "Директор"},
-        {"FIO_DOLZN1", "Иванов И. И."}, {"TekGod", "2024"},    {"BudGod", "2025"},
-        {"TekDen", "31"},           {"TekMes", "декабря"},      {"Zakr", "Посетители по "},
+        {"Name_Zavd", "Зал 1"},
+        {"Name_Firm", "ООО Ромашка"},
+        {"DOLZN1", "Директор"},
+        {"FIO_DOLZN1", "Иванов И. И."},
+        {"TekGod", "2024"},
+        {"BudGod", "2025"},
+        {"TekDen", "31"},
+        {"TekMes", "декабря"},
+        {"Zakr", "Посетители по "},
         {"DatZ", "01.03.2024  00:00:00 - 01.03.2024  23:59:59"},
         {"dattimm", "31 декабря 2024 года  10:01:02"},
-        {"den_ed", "руб"},          {"srrrr", "MS Sans Serif"}, {"Nk_Kol", "Кол."},
-        {"sumdn", "Сумма"},         {"Nk_Igri", "Игры"},
+        {"den_ed", "руб"},
+        {"srrrr", "MS Sans Serif"},
+        {"Nk_Kol", "Кол."},
+        {"sumdn", "Сумма"},
+        {"Nk_Igri", "Игры"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(r.variable(name), QString::fromUtf8(value)) << name;

@@ -54,7 +54,7 @@ protected:
     QString printer_, out_, refusing_;
     records::GameCatalogue games_;
     std::unique_ptr<GamesListDataSet> data_;
-    Report list_;  // the games list: A4 across
+    Report list_; // the games list: A4 across
 };
 
 } // namespace
@@ -81,7 +81,7 @@ TEST_F(CupsPrinting, GamesListByNameWithCopiesStaysAcross)
     EXPECT_EQ(PdfPageSizes(file).size(), 3 * pages);
     for (int page : {1, pages, 3 * pages})
         EXPECT_GT(InkReach(file, page).first, 0.85) << "page " << page;
-    EXPECT_GT(InkReach(file, 1).second, 0.5);  // a full page of rows
+    EXPECT_GT(InkReach(file, 1).second, 0.5); // a full page of rows
 }
 
 TEST_F(CupsPrinting, OutputStepPrintsOnTheDefaultPrinterWithoutAPreview)
@@ -90,7 +90,8 @@ TEST_F(CupsPrinting, OutputStepPrintsOnTheDefaultPrinterWithoutAPreview)
     // of its private server).
     int previews = 0;
     QString error;
-    EXPECT_EQ(OutputReport(list_, {true, QString(), 1}, [&](Report&, const QString&) { ++previews; }, &error),
+    EXPECT_EQ(OutputReport(
+                  list_, {true, QString(), 1}, [&](Report&, const QString&) { ++previews; }, &error),
               OutputResult::Printed)
         << error.toStdString();
     EXPECT_EQ(previews, 0);
@@ -123,12 +124,13 @@ TEST_F(CupsPrinting, ARefusedOrMissingQueueIsNotPrintedAndShowsThePreviewWithThe
         QString shownWith;
         int previews = 0;
         error.clear();
-        EXPECT_EQ(OutputReport(list_, {true, c.printer, 1},
-                               [&](Report&, const QString& why) {
-                                   ++previews;
-                                   shownWith = why;
-                               },
-                               &error),
+        EXPECT_EQ(OutputReport(
+                      list_, {true, c.printer, 1},
+                      [&](Report&, const QString& why) {
+                          ++previews;
+                          shownWith = why;
+                      },
+                      &error),
                   OutputResult::PrintFailed);
         EXPECT_EQ(previews, 1);
         EXPECT_TRUE(shownWith.contains(c.reason)) << shownWith.toStdString();
@@ -161,7 +163,8 @@ TEST(ReportPrinting, APrintServerThatCannotBeReachedIsSaid)
                 {"--gtest_filter=ReportPrinting.APrintServerThatCannotBeReachedIsSaid"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    EXPECT_TRUE(out.contains("0|the print server " + QDir::temp().filePath("kirvo-no-such-cups.sock") + " cannot be reached"))
+    EXPECT_TRUE(
+        out.contains("0|the print server " + QDir::temp().filePath("kirvo-no-such-cups.sock") + " cannot be reached"))
         << out.toStdString();
 }
 
@@ -183,7 +186,7 @@ TEST(ReportPrinting, PagesOfARequestAndThePaperTheyAskFor)
         {2, false, 0, -1, false, {0, 0, 1, 1, 2, 2}},
         {1, true, 1, 1, false, {1}},
         {1, true, 1, 9, true, {2, 1}},
-        {0, true, 0, -1, false, {0, 1, 2}},  // at least one copy
+        {0, true, 0, -1, false, {0, 1, 2}}, // at least one copy
     };
     for (const Case& c : cases) {
         PrintRequest r;
@@ -194,7 +197,7 @@ TEST(ReportPrinting, PagesOfARequestAndThePaperTheyAskFor)
         r.lastPageFirst = c.reverse;
         EXPECT_EQ(PrintedPages(p, r), c.pages) << c.copies << c.collate << c.from << c.to << c.reverse;
     }
-    EXPECT_EQ(PrintedPages(p, {.copies = 500}).size(), 300);  // at most 100 copies
+    EXPECT_EQ(PrintedPages(p, {.copies = 500}).size(), 300); // at most 100 copies
 
     EXPECT_EQ(MediaName(QSizeF(210, 297) * kPixelsPerMm), "A4");
     EXPECT_EQ(MediaName(QSizeF(297, 210) * kPixelsPerMm), "A4");

@@ -48,12 +48,23 @@ TEST_F(Receipt, SampleOrderFillsEveryVariableAndLine)
     ReceiptDataSet lines(order);
     report.setDataSet(kReceiptDataSet, &lines);
     const std::pair<const char*, const char*> expected[] = {
-        {"Name_Zavd", "Клуб Север"}, {"Name_Predpr", "ООО Игра"}, {"Nchet", "000017"},
-        {"times", "14:07"},          {"datas", "5 марта 2024 года"}, {"DatOpl", "05.03.2024  14:07:00"},
-        {"FIODK", "Иванов Иван"},    {"KodDK", "000123"},           {"summa3", "500.00 руб"},
-        {"procent", "10"},           {"summa4", "50.00 руб"},       {"summaA", "100.00 руб"},
-        {"Koplate", "350.00 руб"},   {"Nal", "400.00 руб"},         {"Sdacha", "50.00 руб"},
-        {"poslednya_nadpis", "Приходите ещё"}, {"FIOAdm", "Петрова А."},
+        {"Name_Zavd", "Клуб Север"},
+        {"Name_Predpr", "ООО Игра"},
+        {"Nchet", "000017"},
+        {"times", "14:07"},
+        {"datas", "5 марта 2024 года"},
+        {"DatOpl", "05.03.2024  14:07:00"},
+        {"FIODK", "Иванов Иван"},
+        {"KodDK", "000123"},
+        {"summa3", "500.00 руб"},
+        {"procent", "10"},
+        {"summa4", "50.00 руб"},
+        {"summaA", "100.00 руб"},
+        {"Koplate", "350.00 руб"},
+        {"Nal", "400.00 руб"},
+        {"Sdacha", "50.00 руб"},
+        {"poslednya_nadpis", "Приходите ещё"},
+        {"FIOAdm", "Петрова А."},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(report.variable(name), QString::fromUtf8(value)) << name;

@@ -41,7 +41,7 @@ TEST(ReportTemplate, ReadsBandsObjectsAndTheirAttributes)
     EXPECT_EQ(memo.halign, HAlign::Right);
     EXPECT_EQ(memo.valign, VAlign::Center);
     EXPECT_EQ(memo.font.bold, 1);
-    EXPECT_EQ(memo.font.italic, -1);  // taken from the page or report
+    EXPECT_EQ(memo.font.italic, -1); // taken from the page or report
     EXPECT_EQ(memo.frame, FrameLeft | FrameBottom);
     EXPECT_EQ(memo.fill, 0xffff0000u);
     EXPECT_TRUE(memo.stretch);
@@ -62,7 +62,8 @@ TEST(ReportTemplate, ErrorsNameTheLineAndLeaveTheReportAlone)
         {"misspelt attribute", Wrap("<band type=\"title\" heigth=\"20\"/>"), 3, "unknown attribute \"heigth\""},
         {"unknown band type", Wrap("<band type=\"middle\"/>"), 3, "band type must be"},
         {"data band without data set", Wrap("<band type=\"data\"/>"), 3, "needs a \"dataset\""},
-        {"number that is no number", Wrap("<band type=\"title\">\n<text x=\"1o\"/></band>"), 4, "\"x\" must be a number"},
+        {"number that is no number", Wrap("<band type=\"title\">\n<text x=\"1o\"/></band>"), 4,
+         "\"x\" must be a number"},
         {"unclosed element", Wrap("<band type=\"title\">\n<text>abc</band>"), 4, ""},
         {"unknown object", Wrap("<band type=\"title\"><circle/></band>"), 3, "not <circle>"},
         {"bad colour", Wrap("<band type=\"title\"><text fill=\"red\"/></band>"), 3, "colour"},
@@ -149,7 +150,7 @@ TEST(ReportTemplate, TemplateFileThatDoesNotReadIsClearedWithItsErrorWhenTheSett
     EXPECT_EQ(TemplateFileInUse("frxReport_ZakitKassi"), dir.filePath("zk.xml"));
     Report receipt, closingReport;
     ASSERT_TRUE(LoadReportInUse("frxReport_Chek", receipt));
-    EXPECT_NE(receipt.findObject("Memo16"), nullptr);  // the built-in receipt
+    EXPECT_NE(receipt.findObject("Memo16"), nullptr); // the built-in receipt
     ASSERT_TRUE(LoadReportInUse("frxReport_ZakitKassi", closingReport));
     EXPECT_EQ(closingReport.folder, dir.path());
     bool fromFile = false;
@@ -161,7 +162,8 @@ TEST(ReportTemplate, TemplateFileThatDoesNotReadIsClearedWithItsErrorWhenTheSett
     // The English interface says it in English; an empty path selects the
     // built-in layout again.
     TemplateError e{3, 7, "bad"};
-    EXPECT_TRUE(TemplateRefusedText("frxReport_Chek", "/t/c.xml", e, 1).startsWith("The receipt template \"/t/c.xml\" does not read: line 3, column 7: bad"));
+    EXPECT_TRUE(TemplateRefusedText("frxReport_Chek", "/t/c.xml", e, 1)
+                    .startsWith("The receipt template \"/t/c.xml\" does not read: line 3, column 7: bad"));
     EXPECT_TRUE(UseTemplateFile("frxReport_ZakitKassi", QString()));
     EXPECT_EQ(TemplateFileInUse("frxReport_ZakitKassi"), QString());
 }

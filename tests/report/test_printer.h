@@ -9,22 +9,22 @@
 #include <QFile>
 #include <QProcess>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kirvo::test {
 
 struct TestPrinters {
-    QString queue;     // a queue that writes PDF files into `out`
+    QString queue; // a queue that writes PDF files into `out`
     QString out;
-    QString refusing;  // a queue that refuses every job
-    QString error;     // why there are none
+    QString refusing; // a queue that refuses every job
+    QString error;    // why there are none
 };
 
 inline const TestPrinters& CupsTestPrinters()
@@ -37,16 +37,17 @@ inline const TestPrinters& CupsTestPrinters()
         if (!p.queue.isEmpty() && !p.out.isEmpty() && !p.refusing.isEmpty())
             return p;
         // A private server of this program, stopped when it ends.
-        static QString dir = QDir::temp().filePath(QStringLiteral("kirvo-cups-test-%1").arg(QCoreApplication::applicationPid()));
-        static const QString script = QDir(QStringLiteral(KIRVO_TEST_DATA "/../..")).absoluteFilePath(
-            QStringLiteral("scripts/cups-test-printer"));
+        static QString dir
+            = QDir::temp().filePath(QStringLiteral("kirvo-cups-test-%1").arg(QCoreApplication::applicationPid()));
+        static const QString script = QDir(QStringLiteral(KIRVO_TEST_DATA "/../.."))
+                                          .absoluteFilePath(QStringLiteral("scripts/cups-test-printer"));
         QProcess start;
         start.start(QStringLiteral("bash"), {script, QStringLiteral("start"), dir});
         start.waitForFinished(60000);
         QFile env(QDir(dir).filePath(QStringLiteral("env")));
         if (start.exitCode() != 0 || !env.open(QIODevice::ReadOnly)) {
             p.error = QStringLiteral("scripts/cups-test-printer did not start: ")
-                      + QString::fromLocal8Bit(start.readAllStandardError());
+                + QString::fromLocal8Bit(start.readAllStandardError());
             return p;
         }
         // At exit the application object is gone, so the stop is run with
@@ -87,8 +88,9 @@ inline QString RunTool(const QString& tool, const QStringList& args)
 // points; empty when pdfinfo cannot read it.
 inline QList<QSizeF> PdfPageSizes(const QString& pdf)
 {
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                             QStringLiteral("-l"), QStringLiteral("100000"), pdf});
+    const QString info
+        = RunTool(QStringLiteral("pdfinfo"),
+                  {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("100000"), pdf});
     QList<QSizeF> sizes;
     static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
     static const QRegularExpression rot(QStringLiteral("^Page\\s+\\d+ rot:\\s+(\\d+)"));
@@ -110,9 +112,9 @@ inline QPair<double, double> InkReach(const QString& pdf, int page)
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("page"));
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"),
-                                         QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
-                                         QStringLiteral("-l"), QString::number(page), pdf, root});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, root});
     QFile file(root + QStringLiteral(".pgm"));
     if (!file.open(QIODevice::ReadOnly))
         return {0, 0};

@@ -23,7 +23,8 @@ class LzssTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable()) << "build kirvo-records first: " << RecordsToolPath().toStdString();
+        ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable())
+            << "build kirvo-records first: " << RecordsToolPath().toStdString();
         ASSERT_TRUE(dir.isValid());
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -37,7 +38,8 @@ TEST_F(LzssTool, CompressThenDecompressGivesTheInputBack)
         in += "order " + QByteArray::number(i % 17) + " paid\n";
     ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
     for (const char* level : {"4", "0", "2"}) {
-        ASSERT_EQ(RunRecordsTool({"lzss", "compress", "--level", level, path("plain"), path("packed")}).code, 0) << level;
+        ASSERT_EQ(RunRecordsTool({"lzss", "compress", "--level", level, path("plain"), path("packed")}).code, 0)
+            << level;
         const QByteArray packed = kirvo::test::ReadFile(path("packed"));
         EXPECT_TRUE(packed.startsWith("LZSS"));
         EXPECT_LT(packed.size(), in.size());
@@ -47,14 +49,17 @@ TEST_F(LzssTool, CompressThenDecompressGivesTheInputBack)
     // The default level is the record files' level 4.
     ASSERT_EQ(RunRecordsTool({"lzss", "compress", path("plain"), path("default")}).code, 0);
     std::vector<uint8_t> expected;
-    ASSERT_EQ(kirvo::lzss::Compress(reinterpret_cast<const uint8_t*>(in.constData()), uint32_t(in.size()), expected, 4), 0);
-    EXPECT_EQ(kirvo::test::ReadFile(path("default")), QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
+    ASSERT_EQ(kirvo::lzss::Compress(reinterpret_cast<const uint8_t*>(in.constData()), uint32_t(in.size()), expected, 4),
+              0);
+    EXPECT_EQ(kirvo::test::ReadFile(path("default")),
+              QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
 }
 
 TEST_F(LzssTool, NoStreamAndDamagedStreamExitWithOneAndWriteNothing)
 {
     ASSERT_TRUE(kirvo::test::WriteFile(path("short"), QByteArray("too short for the codec")));
-    ASSERT_TRUE(kirvo::test::WriteFile(path("alphabet"), QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz")));
+    ASSERT_TRUE(
+        kirvo::test::WriteFile(path("alphabet"), QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz")));
     QByteArray in(4000, 'q');
     ASSERT_TRUE(kirvo::test::WriteFile(path("plain"), in));
     ASSERT_EQ(RunRecordsTool({"lzss", "compress", path("plain"), path("packed")}).code, 0);

@@ -1,11 +1,11 @@
 // kirvo-records on a full disk, with texts past their limits, and checking
 // files that are not what their names say; run as a process.
+#include "fulldisk.h"
 #include "records/games.h"
 #include "records/history.h"
 #include "records/lzss.h"
 #include "records/recordjson.h"
 #include "records/settings.h"
-#include "fulldisk.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,7 @@ QByteArray HistoryFile(int orders)
 
 class RecordsTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable()) << "build kirvo-records first";
-    }
+    void SetUp() override { ASSERT_TRUE(QFileInfo(RecordsToolPath()).isExecutable()) << "build kirvo-records first"; }
 };
 
 // A full disk: the tool fails with the system's reason and the file that
@@ -77,7 +74,8 @@ TEST_F(RecordsTool, FullDiskFailsAndKeepsTheOldFile)
     ASSERT_TRUE(kirvo::test::WriteFile(packed, "old"));
     disk.Fill();
 
-    const ToolRun pack = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
+    const ToolRun pack
+        = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("history"), json, history});
     EXPECT_EQ(pack.code, 1);
     EXPECT_TRUE(pack.err.contains(QStringLiteral("No space left on device"))) << pack.err.toStdString();
     EXPECT_EQ(kirvo::test::ReadFile(history), oldHistory);
@@ -101,7 +99,7 @@ TEST_F(RecordsTool, PackRefusesTextsPastTheirLimits)
         const char* kind;
         const char* list;
         const char* field;
-        int limit;  // characters the field holds
+        int limit; // characters the field holds
     };
     const Case cases[] = {
         {"games", "GameCatalogue", "Name", 199},
@@ -135,12 +133,14 @@ TEST_F(RecordsTool, PackRefusesTextsPastTheirLimits)
             const QString out = dir.filePath(QStringLiteral("out.k17"));
             QFile::remove(out);
             ASSERT_TRUE(kirvo::test::WriteFile(json, QJsonDocument(o).toJson()));
-            const ToolRun r = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
+            const ToolRun r = RunRecordsTool(
+                {QStringLiteral("pack"), QStringLiteral("--kind"), QString::fromLatin1(c.kind), json, out});
             if (len == c.limit) {
                 EXPECT_EQ(r.code, 0) << r.err.toStdString();
             } else {
                 EXPECT_EQ(r.code, 1);
-                EXPECT_TRUE(r.err.contains(QStringLiteral("longer than %1 characters").arg(c.limit))) << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains(QStringLiteral("longer than %1 characters").arg(c.limit)))
+                    << r.err.toStdString();
                 EXPECT_FALSE(QFile::exists(out));
             }
         }

@@ -11,11 +11,12 @@ namespace kirvo::test {
 // The tool is built next to the tests: <build>/tools/kirvo-records/.
 inline QString RecordsToolPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/kirvo-records/kirvo-records"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("../tools/kirvo-records/kirvo-records"));
 }
 
 struct ToolRun {
-    int code = -1;  // -1: it did not finish or crashed
+    int code = -1; // -1: it did not finish or crashed
     QString out;
     QString err;
 };

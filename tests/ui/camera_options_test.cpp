@@ -49,8 +49,7 @@ records::RecorderOptions Stored()
     return o;
 }
 
-template <class T>
-T* C(QWidget& d, const char* name)
+template <class T> T* C(QWidget& d, const char* name)
 {
     T* w = d.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;

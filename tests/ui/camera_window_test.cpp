@@ -96,8 +96,9 @@ protected:
         photolog::VideoFileFrames::Options o;
         o.loop = true;
         window->camera()->SetCameraProvider(std::make_unique<photolog::VideoFileCameras>(
-            QList<photolog::VideoFileCameras::Entry>{{QStringLiteral("Камера А"), videos->filePath(QStringLiteral("a.mkv"))},
-                                                     {QStringLiteral("Камера Б"), videos->filePath(QStringLiteral("b.mkv"))}},
+            QList<photolog::VideoFileCameras::Entry>{
+                {QStringLiteral("Камера А"), videos->filePath(QStringLiteral("a.mkv"))},
+                {QStringLiteral("Камера Б"), videos->filePath(QStringLiteral("b.mkv"))}},
             o));
         window->camera()->openUrl = [this](const QUrl& u) {
             opened << u.toLocalFile();
@@ -111,8 +112,7 @@ protected:
         window->camera()->ffmpeg = QStringLiteral("/nonexistent/ffmpeg");
     }
 
-    template <class T>
-    T* C(const char* name)
+    template <class T> T* C(const char* name)
     {
         T* w = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -207,7 +207,8 @@ TEST_F(CameraWindow, PageListsTheCamerasAndEnablesItsControls)
         EXPECT_EQ(C<QWidget>("CheckBox_VestiFotoLog")->isEnabled(), e.photoLog);
         EXPECT_EQ(C<QWidget>("RadioBox_FotoLog1")->isEnabled(), e.trigger);
         EXPECT_EQ(C<QWidget>("SpinEdit_FotoLogTimer")->isEnabled(), e.intervalAndSensitivity && c.foto);
-        for (const char* n : {"ComboBox_FotoLogKamera", "Edit_FotoLogMesto", "Button_FotoLogMesto", "Button_PokFotoLog"})
+        for (const char* n :
+             {"ComboBox_FotoLogKamera", "Edit_FotoLogMesto", "Button_FotoLogMesto", "Button_PokFotoLog"})
             EXPECT_EQ(C<QWidget>(n)->isEnabled(), e.cameraFolderAndShow) << n;
     }
     // The recorder's settings button acts while recording is on.

@@ -6,9 +6,9 @@
 
 #include "i18n/texts.h"
 #include "kiosk/gamesession.h"
+#include "recorder/recorder.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
-#include "recorder/recorder.h"
 #include "ui/gamewindow/gamewindowmode.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/mainwindow.h"
@@ -69,8 +69,8 @@ TEST(CameraX11, AGameStartedFromTheGameWindowLeavesAFinishedRecording)
 
         const QString gameFolder = dir.filePath(QStringLiteral("games"));
         ASSERT_TRUE(QDir().mkpath(gameFolder));
-        const QString exe = QDir(gameFolder).filePath(
-            QStringLiteral("endless-%1").arg(QCoreApplication::applicationPid()));
+        const QString exe
+            = QDir(gameFolder).filePath(QStringLiteral("endless-%1").arg(QCoreApplication::applicationPid()));
         ASSERT_TRUE(QFile::copy(game, exe));
         records::AListIgri g;
         g.Name = QStringLiteral("Игра");

@@ -7,9 +7,9 @@
 #include "app/station.h"
 #include "cards/cardstestutil.h"
 #include "i18n/dialogs.h"
+#include "testutil.h"
 #include "ui/access/accessprompts.h"
 #include "ui/screenshots.h"
-#include "testutil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -86,7 +86,8 @@ void ClickOk(QDialog& d)
 
 // The test card reader library and its control function.
 struct TestReader {
-    TestReader() : lib(QStringLiteral(KIRVO_TESTREADER))
+    TestReader()
+        : lib(QStringLiteral(KIRVO_TESTREADER))
     {
         EXPECT_TRUE(lib.load()) << lib.errorString().toStdString();
         setNext = reinterpret_cast<void (*)(const char16_t*)>(lib.resolve("TestReader_SetNextCard"));
@@ -114,10 +115,12 @@ TEST(CardDialog, PaymentUseTypedCodes)
         {"typed, found while typing", false,
          [](ui::CardEntryDialog& d) {
              QTest::keyClicks(Code(d), QStringLiteral("12345678"));
-             EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit_FIOKientDK"))->text(), QStringLiteral("Анна Смирнова"));
+             EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit_FIOKientDK"))->text(),
+                       QStringLiteral("Анна Смирнова"));
              EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("Edit_FIOKientDK"))->isReadOnly());
              EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidKientDK"))->value(), 7);
-             EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("CalcEdit_PredoplKientDK"))->text(), QStringLiteral("250.50"));
+             EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("CalcEdit_PredoplKientDK"))->text(),
+                       QStringLiteral("250.50"));
              ClickOk(d);
          },
          true, QStringLiteral("12345678"), QStringLiteral("Анна Смирнова"), 7, 250.5},
@@ -335,8 +338,8 @@ TEST(CardDialog, Screenshots)
             SetCurrentTextTable({});
         f.Pay([&](ui::CardEntryDialog& d) {
             QTest::keyClicks(Code(d), QStringLiteral("12345678"));
-            EXPECT_FALSE(test::SaveScreenshot(d, russian ? QStringLiteral("card_dialog_ru")
-                                                          : QStringLiteral("card_dialog_texts"))
+            EXPECT_FALSE(test::SaveScreenshot(
+                             d, russian ? QStringLiteral("card_dialog_ru") : QStringLiteral("card_dialog_texts"))
                              .isEmpty());
             ClickOk(d);
         });

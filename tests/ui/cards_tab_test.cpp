@@ -10,10 +10,10 @@
 #include "i18n/dialogs.h"
 #include "records/datetime.h"
 #include "report/reportoutput.h"
-#include "ui/cards/pictureviewer.h"
-#include "ui/settings/settingspages.h"
 #include "testutil.h"
+#include "ui/cards/pictureviewer.h"
 #include "ui/screenshots.h"
+#include "ui/settings/settingspages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,12 +23,12 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QImageReader>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -59,7 +59,8 @@ AListKlSkid Holder(const QString& fio, const QString& kod, int dr = 0)
 // The settings tabs with the pages built inside and the card tab attached,
 // over a station with its own data folder; cards in use.
 struct CardTabFixture {
-    explicit CardTabFixture(QList<AListKlSkid> holders = {}, bool answer = true) : dialogs(answer)
+    explicit CardTabFixture(QList<AListKlSkid> holders = {}, bool answer = true)
+        : dialogs(answer)
     {
         station.DataFolder = dir.path();
         station.PhotoFolder = dir.filePath(QStringLiteral("foto"));
@@ -68,7 +69,7 @@ struct CardTabFixture {
         station.Settings.CardHolderList = std::move(holders);
         tabs = std::make_unique<QTabWidget>();
         const char* names[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
-                               "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
+                               "TabSheet_NDK",  "TabSheet_NAdm",    "TabSheet_NBD"};
         for (const char* n : names) {
             auto* w = new QWidget;
             w->setObjectName(QString::fromLatin1(n));
@@ -85,8 +86,7 @@ struct CardTabFixture {
         tabs->activateWindow();
         QApplication::processEvents();
     }
-    template <typename W>
-    W* C(const char* name) const
+    template <typename W> W* C(const char* name) const
     {
         W* w = tabs->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -107,7 +107,10 @@ struct CardTabFixture {
         list->setCurrentIndex(i);
         emit list->clicked(i);
     }
-    QString Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString Focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
     QStringList Names() const
     {
         QStringList n;
@@ -138,11 +141,13 @@ TEST(CardTab, HolderChecksShowTheirMessageAndFocusTheField)
         const char* focus;
     } cases[] = {
         {"Button_AddKlientDK", " Ив ", "12345", QStringLiteral("text 451"), "Edit_FIOKientDK"},
-        {"Button_AddKlientDK", "ПЕТРОВ пётр", "12345", QStringLiteral("text 452 Петров Пётр text 453"), "Edit_FIOKientDK"},
+        {"Button_AddKlientDK", "ПЕТРОВ пётр", "12345", QStringLiteral("text 452 Петров Пётр text 453"),
+         "Edit_FIOKientDK"},
         {"Button_AddKlientDK", "Сидоров", "1-2-3", QStringLiteral("text 455"), "Edit_KodKientDK"},
         {"Button_AddKlientDK", "Сидоров", "11-11", QStringLiteral("text 456 Петров Пётр."), "Edit_KodKientDK"},
         // Editing row 1 skips the row itself but not the others.
-        {"Button_RedKlientDK", "петров пётр", "2222", QStringLiteral("text 452 Петров Пётр text 453"), "Edit_FIOKientDK"},
+        {"Button_RedKlientDK", "петров пётр", "2222", QStringLiteral("text 452 Петров Пётр text 453"),
+         "Edit_FIOKientDK"},
         {"Button_RedKlientDK", "Иванов", "1111", QStringLiteral("text 456 Петров Пётр."), "Edit_KodKientDK"},
     };
     for (const auto& c : cases) {
@@ -325,7 +330,8 @@ TEST(CardTab, PictureViewerFitsTheMainWindow)
         {{}, {1200, 800}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ui::ViewerPictureSize(c.picture, c.window), c.shown) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(ui::ViewerPictureSize(c.picture, c.window), c.shown)
+            << c.picture.width() << "x" << c.picture.height();
     QImage pic(400, 1200, QImage::Format_RGB32);
     pic.fill(Qt::red);
     ui::PictureViewer v(pic, QStringLiteral("Ольга"), {1200, 800});
@@ -418,7 +424,7 @@ TEST(CardTab, ListReportRunsOverTheRegisterWithItsVariables)
         report::ReportDataSet* set = r.dataSet(QStringLiteral("frxUserDataSet_SpisDK"));
         for (int i = 0; set && i < set->rowCount(); ++i)
             rows << set->value(i, QStringLiteral("FIO")) + u'/' + set->value(i, QStringLiteral("DR")) + u'/'
-                        + set->value(i, QStringLiteral("Avans"));
+                    + set->value(i, QStringLiteral("Avans"));
     });
     f.Click("Button_SpisDK");
     report::SetReportPreviewer({});
@@ -433,10 +439,10 @@ TEST(CardTab, ListReportRunsOverTheRegisterWithItsVariables)
 TEST(CardTab, ButtonsFollowTheCardOptions)
 {
     CardTabFixture f;
-    const char* holderButtons[] = {"Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK",
-                                   "Button_PoiskDK", "Button_SpisDK", "Button_FotoKientDK", "Button_TestEmailDK"};
-    const char* tableButtons[] = {"Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK",
-                                  "Button_SbrosNarDK"};
+    const char* holderButtons[] = {"Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK",
+                                   "Button_SpisDK",      "Button_FotoKientDK", "Button_TestEmailDK"};
+    const char* tableButtons[]
+        = {"Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
     auto check = [&](bool cards, bool progressive, const char* when) {
         QApplication::processEvents();
         for (const char* n : holderButtons)
@@ -581,7 +587,8 @@ TEST(CardTabMeasure, FiftyThousandHoldersScrollSortAndSearch)
     f.tab->askSearchText = [](const QString&) -> std::optional<QString> { return QStringLiteral("Посетитель 49999 "); };
     f.Click("Button_PoiskDK");
     const qint64 search = t.restart();
-    EXPECT_EQ(f.station.Settings.CardHolderList[f.tab->SelectedHolder()].FIO, QStringLiteral("Посетитель 49999 Иванович"));
+    EXPECT_EQ(f.station.Settings.CardHolderList[f.tab->SelectedHolder()].FIO,
+              QStringLiteral("Посетитель 49999 Иванович"));
     printf("[ measure  ] 50000 holders: tab filled %lld ms, 20 scroll repaints %lld ms, sort by name %lld ms, "
            "sort by birthday %lld ms, one search step %lld ms\n",
            open, scroll, sortName, sortBirthday, search);
@@ -592,7 +599,8 @@ TEST(CardTab, Screenshots)
     // The tab with a few holders, for people to look at: the pages' own
     // Russian captions, and the numbered test texts.
     for (const bool russian : {true, false}) {
-        AListKlSkid a = Holder(QStringLiteral("Анна Смирнова"), QStringLiteral("12345678"), int(cards::test::Day(1990, 3, 3)));
+        AListKlSkid a
+            = Holder(QStringLiteral("Анна Смирнова"), QStringLiteral("12345678"), int(cards::test::Day(1990, 3, 3)));
         a.Skidka = 7;
         a.Avans = 250.5;
         CardTabFixture f({a, Holder(QStringLiteral("Борис"), QStringLiteral("2222"))});
@@ -602,6 +610,7 @@ TEST(CardTab, Screenshots)
         f.Select(0);
         QApplication::processEvents();
         EXPECT_FALSE(
-            test::SaveScreenshot(*f.tabs, russian ? QStringLiteral("card_tab_ru") : QStringLiteral("card_tab_texts")).isEmpty());
+            test::SaveScreenshot(*f.tabs, russian ? QStringLiteral("card_tab_ru") : QStringLiteral("card_tab_texts"))
+                .isEmpty());
     }
 }

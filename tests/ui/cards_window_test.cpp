@@ -7,10 +7,10 @@
 #include "cards/cardstestutil.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
+#include "testutil.h"
 #include "ui/cards/cardtab.h"
 #include "ui/cards/hiddencardfield.h"
 #include "ui/shell/dialogs.h"
-#include "testutil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,7 +225,8 @@ TEST_F(CardWindow, ReaderFillsTheCodeFieldOnlyOnTheCardTab)
     ASSERT_TRUE(test::WaitUntil([&] { return window->TickCount() >= 5; }, 8000));
     EXPECT_EQ(code->text(), QString());
     // The card tab: read within the one-second clock.
-    window->SettingsTabs()->setCurrentWidget(window->SettingsTabs()->findChild<QWidget*>(QStringLiteral("TabSheet_NDK")));
+    window->SettingsTabs()->setCurrentWidget(
+        window->SettingsTabs()->findChild<QWidget*>(QStringLiteral("TabSheet_NDK")));
     EXPECT_TRUE(test::WaitUntil([&] { return !code->text().isEmpty(); }, 3000));
     EXPECT_EQ(code->text(), QStringLiteral("00040112233445"));
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("Edit_VvodDK"))->text(), QString());

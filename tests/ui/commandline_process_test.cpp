@@ -64,9 +64,9 @@ TEST(CommandLineProcess, HelpAndVersionWriteNothingAndWrongArgumentsAreRefused)
     EXPECT_TRUE(help.out.contains(QStringLiteral("--demo-if-empty")));
     EXPECT_FALSE(QFileInfo::exists(data));
 
-    const Outcome version = Kirvo({QStringLiteral("--version"), QStringLiteral("--demo-if-empty"),
-                               QStringLiteral("--data-dir"), data},
-                              tmp.path(), false);
+    const Outcome version
+        = Kirvo({QStringLiteral("--version"), QStringLiteral("--demo-if-empty"), QStringLiteral("--data-dir"), data},
+                tmp.path(), false);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), QStringLiteral("Kirvo 2.17"));
     EXPECT_FALSE(QFileInfo::exists(data));

@@ -1,8 +1,8 @@
-#include "ui/shell/captions.h"
 #include "ui/games/gamespage.h"
+#include "ui/games/videolength.h"
 #include "ui/input/numericpaddialog.h"
 #include "ui/input/pads.h"
-#include "ui/games/videolength.h"
+#include "ui/shell/captions.h"
 
 #include "app/station.h"
 #include "i18n/dialogs.h"
@@ -64,8 +64,7 @@ AListIgri Game(const QString& name, uint8_t hotKey, int kolZap, double oplach)
     return g;
 }
 
-template <class W>
-W* Find(QWidget* root, const char* name)
+template <class W> W* Find(QWidget* root, const char* name)
 {
     W* w = root->findChild<W*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
@@ -98,9 +97,9 @@ void Mouse(QWidget* w, QPoint pos, bool doubleClick = false)
 using kirvo::test::ScreenshotFolder;
 
 const char* const kTabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
-                             "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
-const char* const kTabCaptions[] = {"Основные", "Игровое окно", "Чек", "Игры",
-                                    "Дисконтные Карты", "Администратор", "База Данных"};
+                             "TabSheet_NDK",  "TabSheet_NAdm",    "TabSheet_NBD"};
+const char* const kTabCaptions[]
+    = {"Основные", "Игровое окно", "Чек", "Игры", "Дисконтные Карты", "Администратор", "База Данных"};
 
 // The settings tabs as the main window has them, the games page in its tab,
 // a station with three games, the Russian table and the action log caught
@@ -183,9 +182,9 @@ protected:
 
 TEST_F(GamesPageTest, ControlsCarryTheNamesTheCaptionPassLooksFor)
 {
-    for (const char* name : {"Button_Igri_Dobav", "Button_Igri_Korrk", "Button_Igri_Poisk", "Button_Igri_Udal",
-                             "Button_Igri_Spisok", "Button_ZapIgru", "Button_PokVideoIgru", "Button_PutEXE",
-                             "Button_PutVideo"})
+    for (const char* name :
+         {"Button_Igri_Dobav", "Button_Igri_Korrk", "Button_Igri_Poisk", "Button_Igri_Udal", "Button_Igri_Spisok",
+          "Button_ZapIgru", "Button_PokVideoIgru", "Button_PutEXE", "Button_PutVideo"})
         Find<QAbstractButton>(tab, name);
     for (const char* name : {"Label_NameIgri", "Label_PutEXE", "Label_PutVideo", "Label_VremIgr", "Label_VremZad",
                              "Label_GKIgri", "Label_StoimVrem", "Label_StoimIgri", "Label_PrimIgri"})
@@ -523,11 +522,22 @@ bool MakeVideo(const QString& path, int seconds, bool large = false)
         return false;
     QDir().mkpath(QFileInfo(path).path());
     QProcess p;
-    QStringList args{"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10",
-                     "-t", QString::number(seconds)};
+    QStringList args{"-loglevel",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc=size=320x240:rate=10",
+                     "-t",
+                     QString::number(seconds)};
     if (large)
-        args << "-vf" << "noise=alls=20:allf=t" << "-q:v" << "4";
-    args << "-c:v" << "mpeg4" << path;
+        args << "-vf"
+             << "noise=alls=20:allf=t"
+             << "-q:v"
+             << "4";
+    args << "-c:v"
+         << "mpeg4" << path;
     p.start(ffmpeg, args);
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo(path).isFile();
 }

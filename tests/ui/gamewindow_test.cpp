@@ -2,12 +2,12 @@
 // paging, a game started by a double click and ended by Delete, the
 // enlarged preview and the advertising window. Screenshots of a 2 x 2 and a
 // 3 x 3 grid go to <build>/screenshots/.
+#include "ui/gamewindow/enlargedpreview.h"
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
-#include "ui/gamewindow/enlargedpreview.h"
 #include "ui/gamewindow/idleadvert.h"
 #include "ui/gamewindow/idlemedia.h"
+#include "ui/gamewindow/videopanel.h"
 
 #include "app/startup.h"
 #include "i18n/dialogs.h"
@@ -16,6 +16,7 @@
 #include "records/datetime.h"
 #include "records/settings.h"
 
+#include "testutil.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +30,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,11 @@ using kirvo::test::WaitUntil;
 bool MakeVideo(const QString& path, const QString& source, double seconds = 2)
 {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                       source + QStringLiteral("=size=640x480:rate=25"), QStringLiteral("-t"),
-                                       QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                                       QStringLiteral("-q:v"), QStringLiteral("5"), path});
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), source + QStringLiteral("=size=640x480:rate=25"),
+             QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+             QStringLiteral("-q:v"), QStringLiteral("5"), path});
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(path);
 }
 
@@ -64,7 +64,7 @@ protected:
     static void SetUpTestSuite()
     {
         media = new QTemporaryDir;
-        const QStringList sources = {"testsrc", "testsrc2", "smptebars", "rgbtestsrc", "smptehdbars",
+        const QStringList sources = {"testsrc",    "testsrc2",  "smptebars",  "rgbtestsrc",   "smptehdbars",
                                      "pal100bars", "pal75bars", "yuvtestsrc", "colorspectrum"};
         for (int i = 0; i < sources.size(); ++i) {
             const QString file = media->filePath(QStringLiteral("v%1.avi").arg(i));
@@ -146,12 +146,14 @@ protected:
 
     bool AllTilesPlaying(int n)
     {
-        return WaitUntil([&] {
-            int ok = 0;
-            for (GameTile* t : mode->window().Tiles())
-                ok += t->isVisible() && t->video()->framesShown() > 0 ? 1 : 0;
-            return ok >= n;
-        }, 15000);
+        return WaitUntil(
+            [&] {
+                int ok = 0;
+                for (GameTile* t : mode->window().Tiles())
+                    ok += t->isVisible() && t->video()->framesShown() > 0 ? 1 : 0;
+                return ok >= n;
+            },
+            15000);
     }
 
     static inline QTemporaryDir* media = nullptr;
@@ -249,7 +251,8 @@ TEST_F(GameWindowTest, DoubleClickStartsTheGameAndDeleteEndsIt)
     // time; the event loop runs meanwhile.
     QTest::mouseClick(mode->window().Tile(3)->video(), Qt::LeftButton);
     EXPECT_EQ(mode->media().preview(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return mode->media().preview() != nullptr; }, QApplication::doubleClickInterval() + 2000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return mode->media().preview() != nullptr; }, QApplication::doubleClickInterval() + 2000));
     EXPECT_EQ(mode->media().preview()->tile()->upper()->text(), QStringLiteral("Игра 4\nVR"));
     mode->media().preview()->close();
     QApplication::processEvents();
@@ -265,7 +268,7 @@ TEST_F(GameWindowTest, DoubleClickStartsTheGameAndDeleteEndsIt)
     EXPECT_TRUE(mode->session().GameRunning());
     WaitUntil([] { return false; }, QApplication::doubleClickInterval() + 200);
     EXPECT_EQ(mode->media().preview(), nullptr);
-    EXPECT_FALSE(mode->window().Tile(0)->video()->playing());  // paused while the game runs
+    EXPECT_FALSE(mode->window().Tile(0)->video()->playing()); // paused while the game runs
     EXPECT_EQ(onTop, QList<bool>{false});
     // Delete: the game ends, the tiles play again, the window comes back.
     mode->DeleteKey();
@@ -334,7 +337,7 @@ TEST_F(GameWindowTest, PreviewsInUnicodeFoldersPlayAndBrokenOnesStayBlackWithout
 TEST_F(GameWindowTest, StoredRoundingAndCurrencyShowOnTheFirstTiles)
 {
     records::Settings stored = st.Settings;
-    stored.RadioBox_Okrug = 3;  // whole units
+    stored.RadioBox_Okrug = 3; // whole units
     stored.CheckBox_Dob_DE = 1;
     stored.Edit_Dob_DES = QStringLiteral("грн");
     records::SettingsEnv env;
@@ -360,8 +363,8 @@ TEST_F(GameWindowTest, NewBadgeAgeIsCountedOnTheStationClock)
     const double local = ToDayNumber(QDateTime::currentDateTime());
     SetServerNowSource([local] { return local + 100; });
     AddGames(2);
-    st.Games.at(0).DT_Dob = local - 1;   // new by the station's clock
-    st.Games.at(1).DT_Dob = local - 30;  // not new (5 days)
+    st.Games.at(0).DT_Dob = local - 1;  // new by the station's clock
+    st.Games.at(1).DT_Dob = local - 30; // not new (5 days)
     Build(2, 2, 30);
     const bool fresh = mode->window().Tile(0)->newBadge()->isVisible();
     const bool old = mode->window().Tile(1)->newBadge()->isVisible();
@@ -402,8 +405,12 @@ TEST_F(GameWindowTest, AdvertClosesOnAFiftyOnePixelMove)
 // (KIRVO_MEASURE_GRID columns and rows, KIRVO_MEASURE_SECONDS long).
 TEST_F(GameWindowTest, DISABLED_MeasureGrid)
 {
-    const int n = qEnvironmentVariableIntValue("KIRVO_MEASURE_GRID") > 0 ? qEnvironmentVariableIntValue("KIRVO_MEASURE_GRID") : 2;
-    const int seconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS") > 0 ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS") : 30;
+    const int n = qEnvironmentVariableIntValue("KIRVO_MEASURE_GRID") > 0
+        ? qEnvironmentVariableIntValue("KIRVO_MEASURE_GRID")
+        : 2;
+    const int seconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS") > 0
+        ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS")
+        : 30;
     AddGames(n * n);
     Build(n, n, 30);
     page->window()->resize(1280, 800);
@@ -434,8 +441,9 @@ TEST_F(GameWindowTest, DISABLED_MeasureGrid)
     int frames = -framesBefore;
     for (GameTile* t : mode->window().Tiles())
         frames += t->video()->framesShown();
-    std::printf("[ figures  ] grid %dx%d, %.1f s: CPU %.1f%% of one core, RSS %ld KiB (peak %ld KiB), %.1f frames/s per tile\n",
-                n, n, elapsed, 100.0 * used / elapsed, rssKb("VmRSS:"), rssKb("VmHWM:"), frames / elapsed / (n * n));
+    std::printf(
+        "[ figures  ] grid %dx%d, %.1f s: CPU %.1f%% of one core, RSS %ld KiB (peak %ld KiB), %.1f frames/s per tile\n",
+        n, n, elapsed, 100.0 * used / elapsed, rssKb("VmRSS:"), rssKb("VmHWM:"), frames / elapsed / (n * n));
     page->grab().save(ScreenshotFolder() + QStringLiteral("/gamewindow_measure_%1x%1.png").arg(n));
 }
 
@@ -446,30 +454,31 @@ TEST_F(GameWindowTest, DISABLED_MeasureGrid)
 TEST_F(GameWindowTest, DISABLED_MeasureLoopStall)
 {
     const int seconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS")
-                            : 20;
+        ? qEnvironmentVariableIntValue("KIRVO_MEASURE_SECONDS")
+        : 20;
     AddGames(9);
     // Previews as stations have them: H.264 in MP4 at 1280 x 720, 2 s each
     // (KIRVO_MEASURE_PREVIEW_SECONDS: longer ones, for the figure without
     // loop points).
     const int previewSeconds = qEnvironmentVariableIntValue("KIRVO_MEASURE_PREVIEW_SECONDS") > 0
-                                   ? qEnvironmentVariableIntValue("KIRVO_MEASURE_PREVIEW_SECONDS")
-                                   : 2;
+        ? qEnvironmentVariableIntValue("KIRVO_MEASURE_PREVIEW_SECONDS")
+        : 2;
     const QString previewSize = qEnvironmentVariableIsEmpty("KIRVO_MEASURE_PREVIEW_SIZE")
-                                    ? QStringLiteral("1280x720")
-                                    : qEnvironmentVariable("KIRVO_MEASURE_PREVIEW_SIZE");
+        ? QStringLiteral("1280x720")
+        : qEnvironmentVariable("KIRVO_MEASURE_PREVIEW_SIZE");
     QTemporaryDir own;
-    const QStringList sources = {"testsrc", "testsrc2", "smptebars", "rgbtestsrc", "smptehdbars",
+    const QStringList sources = {"testsrc",    "testsrc2",  "smptebars",  "rgbtestsrc", "smptehdbars",
                                  "pal100bars", "pal75bars", "yuvtestsrc", "mandelbrot"};
     for (int i = 0; i < 9; ++i) {
         const QString file = own.filePath(QStringLiteral("p%1.mp4").arg(i));
         QProcess p;
         p.start(QStringLiteral("ffmpeg"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                 QStringLiteral("lavfi"), QStringLiteral("-i"), sources[i] + QStringLiteral("=size=%1:rate=25").arg(previewSize),
-                 QStringLiteral("-t"), QString::number(previewSeconds), QStringLiteral("-c:v"),
-                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file});
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 sources[i] + QStringLiteral("=size=%1:rate=25").arg(previewSize), QStringLiteral("-t"),
+                 QString::number(previewSeconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                 QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p"), file});
         ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << sources[i].toStdString();
         st.Games.at(i).PutVideo = file;
     }
@@ -511,7 +520,7 @@ TEST_F(GameWindowTest, DISABLED_MeasureLoopStall)
         top << QString::number(gaps[i]);
     std::printf("[ figures  ] 9 looping %d s previews, %d s: longest UI stall %lld ms, %d stalls over 50 ms "
                 "(longest gaps over 20 ms: %s), %.1f frames/s per tile\n",
-                previewSeconds, seconds, static_cast<long long>(longest), over50, qPrintable(top.join(QStringLiteral(", "))),
-                frames / double(seconds) / 9);
+                previewSeconds, seconds, static_cast<long long>(longest), over50,
+                qPrintable(top.join(QStringLiteral(", "))), frames / double(seconds) / 9);
     EXPECT_TRUE(mode->window().Tile(8)->video()->playing());
 }

@@ -1,18 +1,18 @@
 // The windows of operator access and on-screen input: pads, keyboard, the
 // action menu and the staff list page, driven through their buttons and keys.
-#include "ui/access/accessprompts.h"
-#include "ui/access/accesstimer.h"
-#include "ui/access/actionmenu.h"
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
+#include "ui/access/accessprompts.h"
+#include "ui/access/accesstimer.h"
+#include "ui/access/actionmenu.h"
+#include "ui/access/windowaccess.h"
 #include "ui/input/numericpaddialog.h"
-#include "ui/input/passwordpaddialog.h"
 #include "ui/input/pads.h"
+#include "ui/input/passwordpaddialog.h"
 #include "ui/input/screenkeyboard.h"
 #include "ui/settings/staffpage.h"
-#include "ui/access/windowaccess.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -154,7 +154,8 @@ TEST_F(InputWindows, PasswordPadFromASettingsField)
     EXPECT_EQ(field->text(), QStringLiteral("123"));
     // CANCEL keeps what the field held.
     {
-        PadScript script([](QDialog& d) { static_cast<PasswordPadDialog&>(d).Button(QStringLiteral("CANCEL"))->click(); });
+        PadScript script(
+            [](QDialog& d) { static_cast<PasswordPadDialog&>(d).Button(QStringLiteral("CANCEL"))->click(); });
         EXPECT_FALSE(EditWithPasswordPad(field, s()));
     }
     EXPECT_EQ(field->text(), QStringLiteral("123"));
@@ -170,7 +171,7 @@ TEST_F(InputWindows, ScreenKeyboardTypesIntoTheLineAndSwitchesLayouts)
 {
     s().CheckBox_IspSensor = 1;
     s().CheckBox_EkranKL = 1;
-    s().KeyboardWindowBounds = {30, 40, 700, 1400};  // left, top, height, width
+    s().KeyboardWindowBounds = {30, 40, 700, 1400}; // left, top, height, width
     QWidget w;
     auto* field = new QLineEdit(&w);
     field->setObjectName(QStringLiteral("Edit_Name_Zavd"));
@@ -186,7 +187,7 @@ TEST_F(InputWindows, ScreenKeyboardTypesIntoTheLineAndSwitchesLayouts)
             EXPECT_FALSE(kb.English()->isChecked());
             EXPECT_EQ(kb.Language(), 1049);
             ASSERT_NE(kb.Key(QStringLiteral("й")), nullptr);
-            EXPECT_EQ(kb.Key(QStringLiteral("й"))->font().pointSize(), 39);  // one character at 1400 × 700
+            EXPECT_EQ(kb.Key(QStringLiteral("й"))->font().pointSize(), 39); // one character at 1400 × 700
             EXPECT_EQ(kb.Key(QStringLiteral("Enter"))->font().pointSize(), 19);
             kb.Key(QStringLiteral(" "))->click();
             kb.Key(QStringLiteral("и"))->click();
@@ -217,20 +218,22 @@ TEST_F(InputWindows, ClosingTheKeyboardKeepsItsLayoutUnlessUsEnglish)
     w.show();
     int inputLayout = 1049;
     int stored = 0;
-    AttachScreenInput(&w, s(), [&] { return inputLayout; }, [&](int l) {
-        inputLayout = l;
-        ++stored;
-    });
+    AttachScreenInput(
+        &w, s(), [&] { return inputLayout; },
+        [&](int l) {
+            inputLayout = l;
+            ++stored;
+        });
     const struct {
-        int desktop;   // the desktop's input layout while the keyboard is open
-        bool english;  // "Английская" ticked
-        bool enter;    // closed with Enter, else with Escape
-        int expect;    // InputKeyboardLayout afterwards
+        int desktop;  // the desktop's input layout while the keyboard is open
+        bool english; // "Английская" ticked
+        bool enter;   // closed with Enter, else with Escape
+        int expect;   // InputKeyboardLayout afterwards
     } steps[] = {
-        {1058, false, true, 1058},   // the Ukrainian layout becomes the national one
-        {1059, false, false, 1059},  // Escape closes too
-        {1033, false, true, 1059},   // US English is never kept
-        {1049, true, true, 1059},    // nor the keyboard's own English
+        {1058, false, true, 1058},  // the Ukrainian layout becomes the national one
+        {1059, false, false, 1059}, // Escape closes too
+        {1033, false, true, 1059},  // US English is never kept
+        {1049, true, true, 1059},   // nor the keyboard's own English
         {1049, false, true, 1049},
     };
     for (const auto& step : steps) {
@@ -308,7 +311,7 @@ TEST_F(InputWindows, StaffPageAddsEditsDeletesAndMasks)
     StaffPage page(&tab, st, dialogs);
     ASSERT_TRUE(page.Attached());
     EXPECT_TRUE(add->isEnabled());
-    add->setEnabled(false);  // as the pages' enable couplings do
+    add->setEnabled(false); // as the pages' enable couplings do
     QCoreApplication::processEvents();
     EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(pw->echoMode(), QLineEdit::Password);

@@ -4,9 +4,9 @@
 // a child process (this test program again, in its child mode) so that it
 // can exit normally or be killed.
 #include "kiosk_xhelpers.h"
-#include "ui/access/kiosklockdown.h"
 #include "platform/kioskpolicy.h"
 #include "records/settings.h"
+#include "ui/access/kiosklockdown.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,9 +26,9 @@
 #include "ui/childprocess.h"
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using kirvo::test::XClient;
@@ -66,9 +66,9 @@ public:
         DieWithParent(xvfb);
         DieWithParent(wm);
         // The server picks a free display and tells its number.
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) {
             *why = QStringLiteral("Xvfb did not start");
             return false;
@@ -182,7 +182,8 @@ protected:
     {
         // What these tests need (the guard program, Xvfb, openbox) missing is
         // a failure, never a pass by skipping.
-        ASSERT_TRUE(QFileInfo(GuardProgram()).isExecutable()) << "guard program not built: " << qPrintable(GuardProgram());
+        ASSERT_TRUE(QFileInfo(GuardProgram()).isExecutable())
+            << "guard program not built: " << qPrintable(GuardProgram());
         QString why;
         ASSERT_TRUE(session.Start(&why)) << qPrintable(why);
         // The panel and another program's window are there before the window
@@ -265,8 +266,8 @@ TEST_F(KioskX11, APanelStartedLaterIsHiddenToo)
 // ended from outside the desktop comes back.
 TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
 {
-    const QString program =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo"));
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/ui/kirvo"));
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "station program not built: " << program.toStdString();
     XClient& x = *session.x;
     QTemporaryDir data;
@@ -303,7 +304,7 @@ TEST_F(KioskX11, TheStationProgramKeepsTheScreen)
         20000))
         << "the station did not take the screen: active " << window << ", panel shown " << x.Mapped(dock)
         << ", running " << (station.state() == QProcess::Running);
-    QThread::msleep(1000);  // the window's keyboard hold starts with its timer
+    QThread::msleep(1000); // the window's keyboard hold starts with its timer
     for (const char* keys : {"alt+Tab", "alt+F4", "ctrl+Escape", "super", "alt+Escape"}) {
         ASSERT_TRUE(session.Key(keys)) << keys;
         EXPECT_EQ(station.state(), QProcess::Running) << "closed by " << keys;
@@ -356,22 +357,22 @@ TEST(KioskKeys, SwallowedCombinations)
         unsigned mods;
         bool swallowed;
     } cases[] = {
-        {0xff09, kModAlt, true},                 // Alt+Tab
-        {0xff09, kModAlt | 2u | 16u, true},      // with Caps Lock and Num Lock
-        {0xff09, 0, false},                      // Tab alone
-        {0xffc1, kModAlt, true},                 // Alt+F4
-        {0xffc1, 0, false},                      // F4
-        {0xff1b, kModControl, true},             // Ctrl+Esc
-        {0xff1b, 0, false},                      // Esc (closes dialogs)
-        {0xffeb, 0, true},                       // Super_L
-        {0xffec, kModShift, true},               // Super_R
-        {0x65, kModSuper, true},                 // Super+E
-        {0x0020, kModAlt, true},                 // Alt+Space
-        {0x0020, kModControl, false},            // Ctrl+Space: full screen of the program
-        {0xff50, 0, false},                      // Home: the action menu
-        {0xffbe, 0, false},                      // F1: a game's hot key
-        {0xffff, kModControl | kModAlt, true},   // Ctrl+Alt+Del
-        {0x74, kModControl | kModAlt, true},     // Ctrl+Alt+T
+        {0xff09, kModAlt, true},               // Alt+Tab
+        {0xff09, kModAlt | 2u | 16u, true},    // with Caps Lock and Num Lock
+        {0xff09, 0, false},                    // Tab alone
+        {0xffc1, kModAlt, true},               // Alt+F4
+        {0xffc1, 0, false},                    // F4
+        {0xff1b, kModControl, true},           // Ctrl+Esc
+        {0xff1b, 0, false},                    // Esc (closes dialogs)
+        {0xffeb, 0, true},                     // Super_L
+        {0xffec, kModShift, true},             // Super_R
+        {0x65, kModSuper, true},               // Super+E
+        {0x0020, kModAlt, true},               // Alt+Space
+        {0x0020, kModControl, false},          // Ctrl+Space: full screen of the program
+        {0xff50, 0, false},                    // Home: the action menu
+        {0xffbe, 0, false},                    // F1: a game's hot key
+        {0xffff, kModControl | kModAlt, true}, // Ctrl+Alt+Del
+        {0x74, kModControl | kModAlt, true},   // Ctrl+Alt+T
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSwallowed(c.keysym, c.mods), c.swallowed) << std::hex << c.keysym << " " << c.mods;
@@ -379,7 +380,7 @@ TEST(KioskKeys, SwallowedCombinations)
 
 TEST(KioskCursor, ShownUnlessATouchScreenHidesIt)
 {
-    EXPECT_TRUE(kirvo::platform::CursorShown(false, false));  // not a touch screen: always shown
+    EXPECT_TRUE(kirvo::platform::CursorShown(false, false)); // not a touch screen: always shown
     EXPECT_TRUE(kirvo::platform::CursorShown(true, true));
     EXPECT_FALSE(kirvo::platform::CursorShown(true, false));
 }

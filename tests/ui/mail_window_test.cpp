@@ -2,19 +2,19 @@
 // implicit TLS: the start mail at the first show, the game-start mail, the
 // test button of the card holder page, where failures are told; and the
 // update-check option, which never sends anything.
-#include "ui/shell/dialogs.h"
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
 #include "i18n/texts.h"
 #include "kiosk/gamesession.h"
-#include "ui/shell/mainwindow.h"
 #include "net/mail.h"
 #include "net/smtpserver.h"
 #include "records/actionlog.h"
 #include "records/codepage.h"
 #include "records/settings.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
 #include "ui/settings/settingspages.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -131,7 +131,6 @@ protected:
     QStringList boxes;
     QStringList startBoxes;
 };
-
 
 } // namespace
 

@@ -2,32 +2,32 @@
 #include "app/gameslist.h"
 #include "app/settingsapply.h"
 #include "app/station.h"
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/shell/mainwindow.h"
 #include "records/actionlog.h"
 #include "records/games.h"
 #include "records/settings.h"
 #include "report/reportoutput.h"
 #include "report/reporttemplate.h"
 #include "report/test_printer.h"
-#include "ui/settings/settingspages.h"
 #include "ui/report/reportdesigner.h"
 #include "ui/report/reportpreview.h"
 #include "ui/report/reportprinter.h"
+#include "ui/settings/settingspages.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QTabWidget>
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -74,13 +74,15 @@ struct PrintersFirst : ::testing::Environment {
 // noted and closed.
 class DialogAnswerer {
 public:
-    DialogAnswerer(bool accept, const QString& printer = QString()) : accept_(accept), printer_(printer)
+    DialogAnswerer(bool accept, const QString& printer = QString())
+        : accept_(accept)
+        , printer_(printer)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start(50);
     }
     QStringList messages;
-    QStringList printDialogPrinters;  // the printers each print dialog offered
+    QStringList printDialogPrinters; // the printers each print dialog offered
     QString error;
 
 private:
@@ -230,7 +232,7 @@ TEST_F(ReportWindows, DesignerShowsTheErrorOfABrokenTemplateAndSavesAGoodOne)
     changed.replace("Сумма  [summa3]", "Итого  [summa3]");
     designer.setTemplateText(changed);
     ASSERT_TRUE(designer.saveTo(data.filePath("chek.xml"), &error)) << error.toStdString();
-    EXPECT_EQ(designer.savedSetting(), "chek.xml");  // in the data folder: the bare name
+    EXPECT_EQ(designer.savedSetting(), "chek.xml"); // in the data folder: the bare name
     Report loaded;
     ASSERT_TRUE(LoadReportWithSetting(designer.savedSetting(), data.path(), "frxReport_Chek", loaded));
     EXPECT_TRUE(loaded.findObject("Memo16") != nullptr);
@@ -309,10 +311,10 @@ TEST_F(ReportWindows, ChoosePrinterStoresTheChoiceOrKeepsTheGivenName)
         QString result;
     } cases[] = {
         {printers.queue, true, printers.refusing, printers.refusing},
-        {printers.refusing, true, QString(), printers.refusing},  // opens on the named printer
+        {printers.refusing, true, QString(), printers.refusing}, // opens on the named printer
         {QStringLiteral("Gone"), false, QString(), QStringLiteral("Gone")},
         {longName, false, QString(), longName.left(250)},
-        {QString(), false, QString(), printers.queue},  // the default printer of the test server
+        {QString(), false, QString(), printers.queue}, // the default printer of the test server
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.left(40).toStdString());
@@ -462,8 +464,8 @@ TEST(ReceiptDesignerFromTheSettings, PreviewsASampleOrderWarnsOnlyOfUnknownNames
 
     EXPECT_EQ(status, "Шаблон без ошибок.");
     EXPECT_TRUE(previewDrawn);
-    for (const char* shown : {"Клуб Север", "Гонки VR", "Квест", "300.00", "Наличные  400.00",
-                              "Сдача  50.00", "Дисконтная карта:  000123", "Приходите ещё"})
+    for (const char* shown : {"Клуб Север", "Гонки VR", "Квест", "300.00", "Наличные  400.00", "Сдача  50.00",
+                              "Дисконтная карта:  000123", "Приходите ещё"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
     const QStringList notes = statusWithUnknown.split('\n').mid(1);
     ASSERT_EQ(notes.size(), 1) << statusWithUnknown.toStdString();
@@ -473,7 +475,7 @@ TEST(ReceiptDesignerFromTheSettings, PreviewsASampleOrderWarnsOnlyOfUnknownNames
     EXPECT_TRUE(openAfterCancel);
     EXPECT_TRUE(closedAfterDiscard);
     EXPECT_TRUE(dir.isValid());
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}).isEmpty());  // nothing saved
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}).isEmpty()); // nothing saved
     // Within the screen it opens on, and small enough for 1280 x 800.
     EXPECT_LE(size.width(), screen.width());
     EXPECT_LE(size.height(), screen.height());

@@ -27,12 +27,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,15 +63,15 @@ QString PdfText(const QString& path)
     EXPECT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         << "pdftotext (poppler-utils) is not installed";
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                          path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 struct Shown {
-    QString name;  // the report's name ("Zakr")
-    QString text;  // its pages as pdftotext reads them
+    QString name; // the report's name ("Zakr")
+    QString text; // its pages as pdftotext reads them
     int pages = 0;
     bool chart = false;
 };
@@ -272,21 +272,50 @@ TEST_F(ReportLinks, EachLinkOpensThePreviewWithItsReport)
     byHours.grouping = 5;
     const Answer logToday{today, QStringLiteral("00:00"), tomorrow, QStringLiteral("00:00")};
     const Case cases[] = {
-        {CashReportKind::Visitors, {byDays}, QStringLiteral("G-A"), GetTextN(921) + QLatin1Char(' ') + GetTextN(389),
-         {QStringLiteral("01.03.2026 14:30:00"), QStringLiteral("03.03.2026"), QStringLiteral("950")}, true},
-        {CashReportKind::Visitors, {byHours}, QStringLiteral("G-A"), GetTextN(921) + QLatin1Char(' ') + GetTextN(1140),
-         {QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("950")}, true},
+        {CashReportKind::Visitors,
+         {byDays},
+         QStringLiteral("G-A"),
+         GetTextN(921) + QLatin1Char(' ') + GetTextN(389),
+         {QStringLiteral("01.03.2026 14:30:00"), QStringLiteral("03.03.2026"), QStringLiteral("950")},
+         true},
+        {CashReportKind::Visitors,
+         {byHours},
+         QStringLiteral("G-A"),
+         GetTextN(921) + QLatin1Char(' ') + GetTextN(1140),
+         {QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("950")},
+         true},
         {CashReportKind::Hourly, {}, QString(), GetTextN(923), {GetTextN(923)}, true},
-        {CashReportKind::Games, {kMarch}, QStringLiteral("-C-"), GetTextN(1163),
-         {QStringLiteral("Гонки VR"), QStringLiteral("Космос"), QStringLiteral("750")}, true},
+        {CashReportKind::Games,
+         {kMarch},
+         QStringLiteral("-C-"),
+         GetTextN(1163),
+         {QStringLiteral("Гонки VR"), QStringLiteral("Космос"), QStringLiteral("750")},
+         true},
         {CashReportKind::Cards, {kMarch}, QStringLiteral("-C-"), GetTextN(881), {QStringLiteral("№ 000123")}, true},
-        {CashReportKind::Log, {logToday}, QStringLiteral("---"), GetTextN(540), {GetTextN(cashdesk::ActionTextNumber(104)), QStringLiteral("Гонки VR")}, false},
-        {CashReportKind::ShortList, {kMarch}, QStringLiteral("-C-"), GetTextN(918),
-         {QStringLiteral("Космос"), QStringLiteral("Гость"), QStringLiteral("950")}, true},
-        {CashReportKind::MediumList, {kMarch}, QStringLiteral("-C-"), GetTextN(919),
-         {QStringLiteral("000123"), QStringLiteral("Гонки VR"), QStringLiteral("950")}, true},
-        {CashReportKind::FullOutput, {kMarch}, QStringLiteral("-C-"), GetTextN(227),
-         {QStringLiteral("Космос"), QStringLiteral("950")}, false},
+        {CashReportKind::Log,
+         {logToday},
+         QStringLiteral("---"),
+         GetTextN(540),
+         {GetTextN(cashdesk::ActionTextNumber(104)), QStringLiteral("Гонки VR")},
+         false},
+        {CashReportKind::ShortList,
+         {kMarch},
+         QStringLiteral("-C-"),
+         GetTextN(918),
+         {QStringLiteral("Космос"), QStringLiteral("Гость"), QStringLiteral("950")},
+         true},
+        {CashReportKind::MediumList,
+         {kMarch},
+         QStringLiteral("-C-"),
+         GetTextN(919),
+         {QStringLiteral("000123"), QStringLiteral("Гонки VR"), QStringLiteral("950")},
+         true},
+        {CashReportKind::FullOutput,
+         {kMarch},
+         QStringLiteral("-C-"),
+         GetTextN(227),
+         {QStringLiteral("Космос"), QStringLiteral("950")},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -317,9 +346,9 @@ TEST_F(ReportLinks, AnEmptyPeriodOrACancelShowsNothing)
                        QStringLiteral("23:59")};
     Answer cancel;
     cancel.cancel = true;
-    for (const CashReportKind kind : {CashReportKind::Visitors, CashReportKind::Games, CashReportKind::Cards,
-                                      CashReportKind::Log, CashReportKind::ShortList, CashReportKind::MediumList,
-                                      CashReportKind::FullOutput}) {
+    for (const CashReportKind kind :
+         {CashReportKind::Visitors, CashReportKind::Games, CashReportKind::Cards, CashReportKind::Log,
+          CashReportKind::ShortList, CashReportKind::MediumList, CashReportKind::FullOutput}) {
         for (const Answer& a : {empty, cancel}) {
             SCOPED_TRACE(int(kind) * 10 + a.cancel);
             answers = {a};

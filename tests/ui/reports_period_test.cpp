@@ -123,9 +123,12 @@ TEST_F(PeriodDialogWindowTest, EnterConfirmsUnlessTheScreenKeyboardIsInUse)
         int result; // -1: still open
     };
     const Case cases[] = {
-        {0, 0, Qt::Key_Return, QDialog::Accepted}, {0, 0, Qt::Key_Enter, QDialog::Accepted},
-        {1, 0, Qt::Key_Return, QDialog::Accepted}, {0, 1, Qt::Key_Return, QDialog::Accepted},
-        {1, 1, Qt::Key_Return, -1},                {0, 0, Qt::Key_Escape, QDialog::Rejected},
+        {0, 0, Qt::Key_Return, QDialog::Accepted},
+        {0, 0, Qt::Key_Enter, QDialog::Accepted},
+        {1, 0, Qt::Key_Return, QDialog::Accepted},
+        {0, 1, Qt::Key_Return, QDialog::Accepted},
+        {1, 1, Qt::Key_Return, -1},
+        {0, 0, Qt::Key_Escape, QDialog::Rejected},
         {1, 1, Qt::Key_Escape, QDialog::Rejected},
     };
     for (const Case& c : cases) {

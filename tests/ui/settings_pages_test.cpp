@@ -1,38 +1,38 @@
-#include "ui/settings/settingspages.h"
 #include "ui/settings/enablecouplings.h"
+#include "ui/settings/settingspages.h"
 
 #include "app/settingsapply.h"
 #include "app/station.h"
-#include "ui/shell/captions.h"
+#include "db/dblink.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "records/settingsfields.h"
-#include "db/dblink.h"
 #include "records/actionlog.h"
+#include "records/settingsfields.h"
+#include "ui/shell/captions.h"
 
+#include "records/datetime.h"
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
-#include <QSignalSpy>
 #include <QDir>
+#include <QFile>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMap>
-#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
-#include "records/datetime.h"
 #include <gtest/gtest.h>
 
 #include "ui/screenshots.h"
@@ -54,9 +54,9 @@ struct PagesFixture {
         tabs = std::make_unique<QTabWidget>();
         tabs->setObjectName(QStringLiteral("PageControl_Nastr"));
         const char* names[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
-                               "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
-        const char* captions[] = {"Основные", "Игровое окно", "Чек", "Игры", "Дисконтные Карты", "Администратор",
-                                  "База Данных"};
+                               "TabSheet_NDK",  "TabSheet_NAdm",    "TabSheet_NBD"};
+        const char* captions[]
+            = {"Основные", "Игровое окно", "Чек", "Игры", "Дисконтные Карты", "Администратор", "База Данных"};
         for (int i = 0; i < 7; ++i) {
             auto* w = new QWidget;
             w->setObjectName(QString::fromLatin1(names[i]));
@@ -67,8 +67,7 @@ struct PagesFixture {
         pages->Env().logAction = [this](int a) { logged.append(a); };
         pages->Env().updateLogConfig = [](const Settings&) {};
     }
-    template <typename W>
-    W* C(const char* name) const
+    template <typename W> W* C(const char* name) const
     {
         W* w = tabs->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -153,8 +152,8 @@ TEST(SettingsPages, RoundTripKeepsEveryValue)
         }
     // Values the rules keep: passwords of digits, existing folders, a
     // recipient address, names that pass the checks, no template files.
-    for (const char* pw : {"PasEdit_ParolN", "PasEdit_ParolZ", "Password_ParolZapIgr", "Password_ParolZakProg",
-                           "Password_ParolZakDen"})
+    for (const char* pw :
+         {"PasEdit_ParolN", "PasEdit_ParolZ", "Password_ParolZapIgr", "Password_ParolZakProg", "Password_ParolZakDen"})
         f.C<QLineEdit>(pw)->setText(QStringLiteral("4711"));
     f.C<QLineEdit>("Edit_PapFonMuzk")->setText(media);
     f.C<QLineEdit>("Edit_ZapReklVideoS")->setText(media);
@@ -163,7 +162,7 @@ TEST(SettingsPages, RoundTripKeepsEveryValue)
     f.C<QLineEdit>("Edit_Adr_Zavd")->setText(QStringLiteral("пр. Мира, 10"));
     f.C<QLineEdit>("EditF_Chek")->clear();
     f.C<QLineEdit>("EditF_ZK")->clear();
-    f.C<QCheckBox>("CheckBox_FotoBD")->setChecked(false);     // needs the server database
+    f.C<QCheckBox>("CheckBox_FotoBD")->setChecked(false); // needs the server database
     f.C<QCheckBox>("CheckBox_ZaprRabProg")->setChecked(false);
     f.C<QSpinBox>("SpinEdit_NNomCheta")->setValue(f.C<QSpinBox>("SpinEdit_NomCheta")->value());
     // Radio groups: another button; combo boxes: another item; the slider.
@@ -299,13 +298,19 @@ TEST(SettingsPages, EnableCouplings)
         {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl0", true}}, "Check_IgrpoDK", false},
         {{{"CheckBox_IspDK", false}, {"Radio_ProizvOpl1", true}}, "Check_IgrpoDK", false},
         {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl1", true}, {"Check_IgrpoDK", true}}, "Check_ZapIgrMenAvans", true},
-        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl2", true}, {"Check_IgrpoDK", true}}, "Check_ZapIgrMenAvans", false},
+        {{{"CheckBox_IspDK", true}, {"Radio_ProizvOpl2", true}, {"Check_IgrpoDK", true}},
+         "Check_ZapIgrMenAvans",
+         false},
         {{{"CheckBox_IspDK", false}}, "CheckBox_AutEntrDK", false},
         {{{"CheckBox_IspDK", true}}, "CheckBox_AutEntrDK", true},
         {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}}, "ListView_DKS", true},
         {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK1", true}}, "CheckBox_SbosAutoNarDK", false},
-        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", true}}, "RadioBox_SbosNarDK2", true},
-        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", false}}, "RadioBox_SbosNarDK2", false},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", true}},
+         "RadioBox_SbosNarDK2",
+         true},
+        {{{"CheckBox_IspDK", true}, {"RadioBox_SkidDK2", true}, {"CheckBox_SbosAutoNarDK", false}},
+         "RadioBox_SbosNarDK2",
+         false},
         {{{"RadioBox_Seti", true}}, "Edit_IPServer", true},
         {{{"RadioBox_Local", true}}, "Edit_IPServer", false},
         {{{"RadioBox_Local", true}}, "CheckBox_LogSvoi", false},
@@ -313,8 +318,12 @@ TEST(SettingsPages, EnableCouplings)
         {{{"RadioBox_Seti", true}, {"CheckBox_IspDK", false}}, "CheckBox_EdinBDDK", false},
         {{{"CheckBox_VestiLog", false}}, "CheckBox_VestiFotoLog", false},
         {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", false}}, "RadioBox_FotoLog1", false},
-        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog0", true}}, "SpinEdit_FotoLogTimer", false},
-        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog1", true}}, "TrackEdit_FotoLogChustv", true},
+        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog0", true}},
+         "SpinEdit_FotoLogTimer",
+         false},
+        {{{"CheckBox_VestiLog", true}, {"CheckBox_VestiFotoLog", true}, {"RadioBox_FotoLog1", true}},
+         "TrackEdit_FotoLogChustv",
+         true},
         {{{"Check_ProizZV", true}}, "Edit_ProizZVs", true},
         {{{"Check_ProizZV", false}}, "Button_ProizZVm", false},
         {{{"CheckBox_ParolZ", true}}, "PasEdit_ParolZ", true},
@@ -327,7 +336,7 @@ TEST(SettingsPages, EnableCouplings)
         {{{"Check_KolHit", true}}, "Spin_KolHitI", true},
         {{{"Check_IspFonIzobr", false}}, "Check_IspFonIzobrM", false},
         {{{"Check_IspFonMuzk", true}}, "Button_PapFonMuzk", true},
-        {{{"Check_AutVihRP", true}}, "SpinEdit_AutVihRPI", false},   // identification is off
+        {{{"Check_AutVihRP", true}}, "SpinEdit_AutVihRPI", false}, // identification is off
     };
     for (const Case& c : cases) {
         for (const auto& [name, on] : c.set)
@@ -349,14 +358,15 @@ TEST(SettingsPages, EveryCouplingFollowsEachOfItsConditions)
     f.pages->FillSettingsPage();
     const struct {
         std::vector<const char*> targets;
-        std::vector<const char*> when;  // all checked
+        std::vector<const char*> when; // all checked
     } rows[] = {
         {{"SpinEdit_Kol_Schet"}, {"Check_Kol_SchetB"}},
         {{"SpinEdit_NNomCheta"}, {"CheckBox_NNomChetaB"}},
         {{"Radio_VibFisReg0", "Radio_VibFisReg1", "Button_NastrDriver"}, {"Check_IspFisReg"}},
         {{"Spin_KolDnNewI", "Label_KolDnNew"}, {"Check_KolDnNew"}},
         {{"Spin_KolHitI"}, {"Check_KolHit"}},
-        {{"Edit_IspFonIzobrS", "Button_IspFonIzobr", "Check_IspFonIzobrR", "Check_IspFonIzobrM"}, {"Check_IspFonIzobr"}},
+        {{"Edit_IspFonIzobrS", "Button_IspFonIzobr", "Check_IspFonIzobrR", "Check_IspFonIzobrM"},
+         {"Check_IspFonIzobr"}},
         {{"Edit_PapFonMuzk", "Button_PapFonMuzk"}, {"Check_IspFonMuzk"}},
         {{"Button_ProizZVn", "Edit_ProizZVs", "Button_ProizZVm"}, {"Check_ProizZV"}},
         {{"Check_IspPayCARD"}, {"CheckBox_IspSposOpl"}},
@@ -380,18 +390,19 @@ TEST(SettingsPages, EveryCouplingFollowsEachOfItsConditions)
         {{"Button_SbrosNarDK", "Calc_SkidNarDK1", "SpinEdit_SkidNarDK2", "ListView_DKS", "Button_AddNarSkidDK",
           "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "CheckBox_SbosAutoNarDK"},
          {"CheckBox_IspDK", "RadioBox_SkidDK2"}},
-        {{"RadioBox_SbosNarDK1", "RadioBox_SbosNarDK2"}, {"CheckBox_IspDK", "RadioBox_SkidDK2", "CheckBox_SbosAutoNarDK"}},
+        {{"RadioBox_SbosNarDK1", "RadioBox_SbosNarDK2"},
+         {"CheckBox_IspDK", "RadioBox_SkidDK2", "CheckBox_SbosAutoNarDK"}},
         {{"Button_FotoSKam"}, {"CheckBox_IspDK", "Check_VklKamera"}},
-        {{"Button_DB_Dobav", "Button_DB_Korrk", "Button_DB_Udal", "Button_DB_Smen", "Edit_PREDPR", "Edit_ZAVED",
-          "ExPanel_BD", "CheckBox_ZaprRabProg", "Label_PoluSoob", "RadioBox_PoluSoob1", "RadioBox_PoluSoob2",
-          "Label_IPServer", "Edit_IPServer", "Label_Portt", "SpinEdit_Portt", "Button_ProvSoed", "CheckBox_FotoBD",
-          "Label_ClearBD", "DateEdit_ClearBD", "Button_FileBD", "Edit_FileBD", "CheckBox_LogSvoi"},
+        {{"Button_DB_Dobav",    "Button_DB_Korrk", "Button_DB_Udal",       "Button_DB_Smen",   "Edit_PREDPR",
+          "Edit_ZAVED",         "ExPanel_BD",      "CheckBox_ZaprRabProg", "Label_PoluSoob",   "RadioBox_PoluSoob1",
+          "RadioBox_PoluSoob2", "Label_IPServer",  "Edit_IPServer",        "Label_Portt",      "SpinEdit_Portt",
+          "Button_ProvSoed",    "CheckBox_FotoBD", "Label_ClearBD",        "DateEdit_ClearBD", "Button_FileBD",
+          "Edit_FileBD",        "CheckBox_LogSvoi"},
          {"RadioBox_Seti"}},
         {{"Check_RabAntiKafe", "CheckBox_EdinBDDK"}, {"RadioBox_Seti", "CheckBox_IspDK"}},
     };
-    const QSet<QString> withoutAction = {
-        "Button_AddNarSkidDK", "Button_RedNarSkidDK",
-        "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
+    const QSet<QString> withoutAction
+        = {"Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
     // A radio button goes off when another button of its group is chosen.
     auto set = [&](const char* name, bool on) {
         QWidget* w = f.C<QWidget>(name);
@@ -452,7 +463,7 @@ TEST(SettingsPages, PaymentTimingCouplesTheCardOnlyBoxes)
     s.CheckBox_IspDK = 1;
     s.Check_IgrpoDK = 1;
     s.Check_ZapIgrMenAvans = 1;
-    s.Radio_ProizvOpl = 0;  // after the game
+    s.Radio_ProizvOpl = 0; // after the game
     PagesFixture f(dir.path(), s);
     f.pages->FillSettingsPage();
     auto* onlyCards = f.C<QCheckBox>("Check_IgrpoDK");
@@ -525,7 +536,7 @@ TEST(SettingsPages, Screenshots)
     f.tabs->show();
     const QString out = kirvo::test::ScreenshotFolder();
     const char* tabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", nullptr,
-                          "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
+                          "TabSheet_NDK",  "TabSheet_NAdm",    "TabSheet_NBD"};
     for (int lang : {0, 1}) {
         ui::WindowCaptions captions(f.tabs.get());
         QString file;
@@ -537,8 +548,9 @@ TEST(SettingsPages, Screenshots)
                 continue;
             f.tabs->setCurrentIndex(i);
             QTest::qWait(20);
-            const QString path = QStringLiteral("%1/settings_%2_%3.png")
-                                     .arg(out, QString::fromLatin1(tabs[i]), lang ? QStringLiteral("en") : QStringLiteral("ru"));
+            const QString path
+                = QStringLiteral("%1/settings_%2_%3.png")
+                      .arg(out, QString::fromLatin1(tabs[i]), lang ? QStringLiteral("en") : QStringLiteral("ru"));
             EXPECT_TRUE(f.tabs->grab().save(path)) << path.toStdString();
         }
     }
@@ -613,9 +625,9 @@ TEST(SettingsPages, ClearButtonFollowsTheDate)
         QDate date;
         bool enabled;
     } cases[] = {
-        {today.addDays(-3), false}, {today.addDays(-4), true}, {today, false},          {today.addDays(1), false},
-        {date->minimumDate(), false},  // the empty field
-        {day0.addDays(10), false},  {day0.addDays(11), true},  {today.addDays(-400), true},
+        {today.addDays(-3), false}, {today.addDays(-4), true},    {today, false},
+        {today.addDays(1), false},  {date->minimumDate(), false}, // the empty field
+        {day0.addDays(10), false},  {day0.addDays(11), true},     {today.addDays(-400), true},
     };
     for (const auto& c : cases) {
         date->setDate(c.date);
@@ -680,7 +692,7 @@ TEST(SettingsPages, EstablishmentButtons)
     const struct {
         const char* firm;
         const char* hall;
-        int text;  // 0: accepted
+        int text; // 0: accepted
     } cases[] = {{"", "Hall", 351}, {" ' ", "Hall", 351}, {"Firm", "", 352}, {"Firm", "Hall", 0}};
     for (const char* button : {"Button_DB_Dobav", "Button_DB_Korrk"})
         for (const auto& c : cases) {

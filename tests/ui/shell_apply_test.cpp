@@ -2,11 +2,11 @@
 // after «Применить», and the cash desk forced with every mode button locked
 // when the required server is missing.
 #include "app/settingsapply.h"
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/shell/mainwindow.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -53,10 +53,7 @@ protected:
         o.interactive = false;
         ASSERT_TRUE(window->Start(o));
     }
-    QList<QAction*> ModeButtons()
-    {
-        return window->findChild<QToolBar*>(QStringLiteral("ToolBarEx1"))->actions();
-    }
+    QList<QAction*> ModeButtons() { return window->findChild<QToolBar*>(QStringLiteral("ToolBarEx1"))->actions(); }
 
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> window;
@@ -83,7 +80,7 @@ TEST_F(ShellApply, MissingServerForcesTheCashDeskAndLocksEveryModeButton)
 {
     records::Settings s;
     s.WorkMode = app::kModeSettings;
-    s.CheckBox_PokPriv = 0;  // no welcome page first
+    s.CheckBox_PokPriv = 0; // no welcome page first
     Start(s);
     ASSERT_EQ(window->PageControl1()->currentIndex(), kPageSettings);
     // What applying leaves with the option on and no server.

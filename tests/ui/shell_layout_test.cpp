@@ -2,15 +2,15 @@
 // captions, switched-off fields that look switched off, the password pad's
 // display with long passwords, the manual without a desktop program for it,
 // and the settings pages at the smallest window size.
-#include "ui/shell/dialogs.h"
+#include "i18n/dialogs.h"
+#include "i18n/texts.h"
+#include "records/settings.h"
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/gamewindowmode.h"
 #include "ui/gamewindow/videopanel.h"
-#include "i18n/dialogs.h"
-#include "i18n/texts.h"
-#include "ui/shell/mainwindow.h"
 #include "ui/input/passwordpaddialog.h"
-#include "records/settings.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -75,11 +75,7 @@ protected:
         o.interactive = false;
         ASSERT_TRUE(window->Start(o));
     }
-    template <class T>
-    T* Find(const char* name)
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
+    template <class T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
     records::Settings stored;
@@ -141,10 +137,10 @@ TEST(ShellBadges, BadgesLeaveTheCaptionsFree)
 
 TEST_F(ShellLayout, SwitchedOffFieldsLookSwitchedOff)
 {
-    stored.CheckBox_ParolZ = 0;        // PasEdit_ParolZ off
-    stored.CheckBox_ParolZapIgr = 1;   // Password_ParolZapIgr on
+    stored.CheckBox_ParolZ = 0;      // PasEdit_ParolZ off
+    stored.CheckBox_ParolZapIgr = 1; // Password_ParolZapIgr on
     stored.Password_ParolZapIgr = QStringLiteral("1");
-    stored.Panel_IspDanAdm = 0;        // SpinEdit_AutVihRPI off
+    stored.Panel_IspDanAdm = 0; // SpinEdit_AutVihRPI off
     Start();
     window->resize(1200, 748);
     window->show();
@@ -208,7 +204,7 @@ TEST_F(ShellLayout, ManualInAWindowWhenNoProgramTakesIt)
     QStringList handed;
     window->openDocument = [&handed](const QString& path) {
         handed << path;
-        return false;  // a bare kiosk session: nothing opens HTML
+        return false; // a bare kiosk session: nothing opens HTML
     };
     window->OpenHelp();
     ASSERT_EQ(handed.size(), 1);

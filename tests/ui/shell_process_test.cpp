@@ -35,7 +35,8 @@ protected:
     {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work.path());
-        p.start(ProgramPath(), QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--print-messages")} + extra);
+        p.start(ProgramPath(),
+                QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--print-messages")} + extra);
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 

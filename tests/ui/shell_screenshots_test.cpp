@@ -1,8 +1,8 @@
 // Pictures of the main window in each mode, in Russian and English, written
 // to <build>/screenshots for people to look at.
 #include "i18n/texts.h"
-#include "ui/shell/mainwindow.h"
 #include "records/settings.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST(ShellScreenshots, EachModeInRussianAndEnglish)
             EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("Клуб «Вираж»"))) << w.windowTitle().toStdString();
             const QPixmap shot = w.grab();
             EXPECT_FALSE(shot.isNull());
-            const QString file = QStringLiteral("%1/shell_%2_%3.png").arg(out, QLatin1String(name), QLatin1String(lang.tag));
+            const QString file
+                = QStringLiteral("%1/shell_%2_%3.png").arg(out, QLatin1String(name), QLatin1String(lang.tag));
             EXPECT_TRUE(shot.save(file)) << file.toStdString();
         }
         w.close();

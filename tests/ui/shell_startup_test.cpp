@@ -29,10 +29,14 @@ TEST(ShellRules, PasswordGuards)
         bool opens;
     };
     const Case cases[] = {
-        {Guarded::Settings, "2468", true},           {Guarded::Settings, " 2-4-6-8 ", true},
-        {Guarded::Settings, "4182093657120", true},  {Guarded::Settings, "1357", false},
-        {Guarded::Settings, "", false},              {Guarded::CashDesk, "1357", true},
-        {Guarded::CashDesk, "4182093657120", false}, {Guarded::CashDesk, "2468", false},
+        {Guarded::Settings, "2468", true},
+        {Guarded::Settings, " 2-4-6-8 ", true},
+        {Guarded::Settings, "4182093657120", true},
+        {Guarded::Settings, "1357", false},
+        {Guarded::Settings, "", false},
+        {Guarded::CashDesk, "1357", true},
+        {Guarded::CashDesk, "4182093657120", false},
+        {Guarded::CashDesk, "2468", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasswordOpens(c.which, s, config, QString::fromUtf8(c.typed)), c.opens) << c.typed;
@@ -56,7 +60,8 @@ TEST(ShellRules, TitleCashDayAndFrame)
     TodayBounds(45296.75, a, b);
     EXPECT_EQ(a, 45296.0);
     EXPECT_DOUBLE_EQ(b, 45296.99999);
-    EXPECT_EQ(FramedMessage(QStringLiteral("x")), QString(15, QLatin1Char(' ')) + QLatin1Char('x') + QString(15, QLatin1Char(' ')));
+    EXPECT_EQ(FramedMessage(QStringLiteral("x")),
+              QString(15, QLatin1Char(' ')) + QLatin1Char('x') + QString(15, QLatin1Char(' ')));
 }
 
 TEST(ShellRules, CtrlSpaceAndLayouts)
@@ -176,7 +181,7 @@ TEST(ShellStartup, LanguageFromYazikAndTheStoredLanguageFile)
 TEST(ShellRules, MainWindowPlacementKeepsTheStoredBoundsOnTheScreen)
 {
     const QSize minimum(1200, 748);
-    const QRect screen(0, 0, 1920, 1040);  // available area of a 1920 × 1080 screen
+    const QRect screen(0, 0, 1920, 1040); // available area of a 1920 × 1080 screen
     auto bounds = [](int left, int top, int height, int width) {
         records::WindowBounds b;
         b.Left = left;

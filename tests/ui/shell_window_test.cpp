@@ -1,40 +1,40 @@
 // The main window shell: start-up into the stored mode, mode switching and
 // what each mode stops and starts, keys, the control panel, the caption
 // pass, the standard dialogs and saving.
-#include "ui/access/actionmenu.h"
 #include "app/startup.h"
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/gamewindow/enlargedpreview.h"
-#include "ui/gamewindow/idleadvert.h"
-#include "ui/gamewindow/idlemedia.h"
-#include "ui/shell/controlpanel.h"
-#include "ui/shell/mainwindow.h"
 #include "money/amounts.h"
-#include "ui/input/passwordpaddialog.h"
-#include "ui/input/pads.h"
-#include "ui/input/screenkeyboard.h"
 #include "records/actionlog.h"
 #include "records/datetime.h"
 #include "records/settings.h"
+#include "ui/access/actionmenu.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/idleadvert.h"
+#include "ui/gamewindow/idlemedia.h"
+#include "ui/gamewindow/videopanel.h"
+#include "ui/input/pads.h"
+#include "ui/input/passwordpaddialog.h"
+#include "ui/input/screenkeyboard.h"
+#include "ui/shell/controlpanel.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QInputDialog>
-#include <QMenu>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -154,10 +154,9 @@ TEST_F(ShellWindow, TimersHaveTheirDesignedIntervals)
 {
     Start(false);
     const std::pair<const char*, int> table[] = {
-        {"Timer1", 1000},          {"Timer_ActivGlForm", 500}, {"Timer_AutVihRP", 60000},
-        {"Timer_VihodAdm", 300},   {"Timer_ViklPC", 10000},    {"TimerObnovlen", 10000},
-        {"TimerZapuskIgr", 300},   {"TimerZakrIgr", 1000},     {"TimerProvZapIgra", 1000},
-        {"Timer_NeZapIgr", 15000}, {"Timer_AutoLisIgr", 1000}, {"TimerDS", 1000},
+        {"Timer1", 1000},           {"Timer_ActivGlForm", 500}, {"Timer_AutVihRP", 60000},  {"Timer_VihodAdm", 300},
+        {"Timer_ViklPC", 10000},    {"TimerObnovlen", 10000},   {"TimerZapuskIgr", 300},    {"TimerZakrIgr", 1000},
+        {"TimerProvZapIgra", 1000}, {"Timer_NeZapIgr", 15000},  {"Timer_AutoLisIgr", 1000}, {"TimerDS", 1000},
     };
     for (const auto& [name, interval] : table) {
         QTimer* t = window->Timer(QString::fromLatin1(name));
@@ -577,7 +576,8 @@ TEST_F(ShellWindow, CaptionPassWritesEnglishAndStopsAtTheFirstMissingText)
     stored.Edit_lang = QStringLiteral("short.lng");
     Start();
     tabs = window->SettingsTabs();
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("ButtonLabel_Priv1"))->text(), QStringLiteral("L10 Kirvo 2.17"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("ButtonLabel_Priv1"))->text(),
+              QStringLiteral("L10 Kirvo 2.17"));
     EXPECT_EQ(tabs->tabText(0), CenterCaption(QStringLiteral("L146"), 20));
     EXPECT_EQ(tabs->tabText(1), CenterCaption(QStringLiteral("L1312"), 20));
     EXPECT_EQ(tabs->tabText(2), CenterCaption(QStringLiteral("Чек"), 20)) << "after the stop";
@@ -624,11 +624,11 @@ TEST_F(ShellWindow, NoIdleAdvertOverAnOperatorWindowMenuOrPad)
     const QString ads = dir.filePath(QStringLiteral("ads"));
     ASSERT_TRUE(QDir().mkpath(ads));
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                        QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-t"),
-                                        QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                                        ads + QStringLiteral("/ad.avi")});
+    ff.start(QStringLiteral("ffmpeg"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+              QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
+              QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+              ads + QStringLiteral("/ad.avi")});
     ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << "ffmpeg is needed to make the advert";
     stored.CheckBox_PokPriv = 0;
     stored.WorkMode = app::kModeGameWindow;
@@ -707,7 +707,8 @@ TEST_F(ShellWindow, EnglishInterfaceHasNoRussianSkinOrKeyboardWords)
         const char* firstSkin;
         const char* english;
     };
-    const Case cases[] = {{0, "Стандартный", "Английская"}, {1, "Standard", "English"}, {4, "Standardowy", "Angielska"}};
+    const Case cases[]
+        = {{0, "Стандартный", "Английская"}, {1, "Standard", "English"}, {4, "Standardowy", "Angielska"}};
     for (const Case& c : cases) {
         stored.LanguageIndex = c.language;
         Start();

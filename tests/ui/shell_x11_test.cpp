@@ -37,14 +37,15 @@ protected:
         for (const char* p : {"Xvfb", "openbox", "xdotool"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
                 << p << " is needed for this test";
-        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "the program is not built: " << ProgramPath().toStdString();
+        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable())
+            << "the program is not built: " << ProgramPath().toStdString();
         ASSERT_TRUE(home.isValid() && data.isValid() && runtime.isValid());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (QProcess* p : {&xvfb, &wm, &kirvo})
             DieWithParent(*p);
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000)) << "Xvfb did not start";
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed()));
@@ -166,8 +167,8 @@ TEST_F(ShellX11, TitlesAreExactlyTheirOwnAfterAStaffLogin)
     for (const QString& n : WindowNames())
         EXPECT_FALSE(n.contains(QStringLiteral(" — "))) << "a title with something appended: " << n.toStdString();
 
-    TypeInto(QStringLiteral("Введите пароль"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                                QStringLiteral("Return")});
+    TypeInto(QStringLiteral("Введите пароль"),
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Return")});
     const QString main = QStringLiteral(" Kirvo 2.17 - VR Арена - Иванов И.");
     EXPECT_TRUE(WaitForWindow(main, 10000)) << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
 

@@ -19,22 +19,32 @@ namespace {
 bool KindFromName(const QString& name, RecordKind& kind)
 {
     const QString n = name.toLower();
-    if (n == QLatin1String("settings")) kind = RecordKind::Settings;
-    else if (n == QLatin1String("games")) kind = RecordKind::Games;
-    else if (n == QLatin1String("history")) kind = RecordKind::History;
-    else if (n == QLatin1String("log")) kind = RecordKind::Log;
-    else return false;
+    if (n == QLatin1String("settings"))
+        kind = RecordKind::Settings;
+    else if (n == QLatin1String("games"))
+        kind = RecordKind::Games;
+    else if (n == QLatin1String("history"))
+        kind = RecordKind::History;
+    else if (n == QLatin1String("log"))
+        kind = RecordKind::Log;
+    else
+        return false;
     return true;
 }
 
 bool KindFromFile(const QString& path, RecordKind& kind)
 {
     const QString n = QFileInfo(path).fileName().toLower();
-    if (n == QLatin1String("posl.k17")) kind = RecordKind::Settings;
-    else if (n == QLatin1String("igri.k17")) kind = RecordKind::Games;
-    else if (n == QLatin1String("istr.k17")) kind = RecordKind::History;
-    else if (n == QLatin1String("log.k17")) kind = RecordKind::Log;
-    else return false;
+    if (n == QLatin1String("posl.k17"))
+        kind = RecordKind::Settings;
+    else if (n == QLatin1String("igri.k17"))
+        kind = RecordKind::Games;
+    else if (n == QLatin1String("istr.k17"))
+        kind = RecordKind::History;
+    else if (n == QLatin1String("log.k17"))
+        kind = RecordKind::Log;
+    else
+        return false;
     return true;
 }
 
@@ -141,7 +151,10 @@ int CmdCheck(const QStringList& args)
         return Fail(QStringLiteral("%1: no such folder").arg(args.first()));
     QTextStream out(stdout);
     int bad = 0;
-    const struct { const char* file; RecordKind kind; } files[] = {
+    const struct {
+        const char* file;
+        RecordKind kind;
+    } files[] = {
         {"Posl.k17", RecordKind::Settings},
         {"Igri.k17", RecordKind::Games},
         {"Istr.k17", RecordKind::History},

@@ -83,9 +83,9 @@ int CmdReport(const QStringList& args)
             out << r.key << "\t" << GetTextN(r.caption) << "\n";
         return 0;
     }
-    const QString usage = QStringLiteral(
-        "report: expected DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM] "
-        "[--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT, or report --list");
+    const QString usage
+        = QStringLiteral("report: expected DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM] "
+                         "[--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT, or report --list");
     if (args.size() < 2)
         return UsageError(usage);
     QString from, to, out, group = QStringLiteral("days");

@@ -22,14 +22,11 @@ int CmdTexts(const QStringList& args)
     QTextStream out(stdout);
     if (!t.ok()) {
         const QString line = t.badLine <= t.lines.size() ? t.lines[t.badLine - 1] : QString();
-        out << args[1] << ": refused at line " << t.badLine << " (text " << t.badLine - 1
-            << "): " << (line.isEmpty() ? QStringLiteral("empty line")
-                                        : QStringLiteral("%1 characters, at most %2")
-                                              .arg(line.size())
-                                              .arg(kMaxTextLength))
+        out << args[1] << ": refused at line " << t.badLine << " (text " << t.badLine - 1 << "): "
+            << (line.isEmpty() ? QStringLiteral("empty line")
+                               : QStringLiteral("%1 characters, at most %2").arg(line.size()).arg(kMaxTextLength))
             << "\n";
-        out << "the program would show: " << FileLineErrorMessage(t.badLine).replace('\r', ' ')
-            << "\n";
+        out << "the program would show: " << FileLineErrorMessage(t.badLine).replace('\r', ' ') << "\n";
         return 1;
     }
     out << args[1] << ": ok, " << t.lines.size() << " lines, line 0 \"" << t.lines[0] << "\"\n";

@@ -6,11 +6,11 @@
 
 namespace kirvo::tool {
 
-int CmdLzss(const QStringList& args);   // lzss compress|decompress ...
-int CmdDump(const QStringList& args);   // dump FILE
-int CmdPack(const QStringList& args);   // pack --kind K JSON OUT
-int CmdCheck(const QStringList& args);  // check DIR
-int CmdTexts(const QStringList& args);  // texts check FILE.lng
+int CmdLzss(const QStringList& args);  // lzss compress|decompress ...
+int CmdDump(const QStringList& args);  // dump FILE
+int CmdPack(const QStringList& args);  // pack --kind K JSON OUT
+int CmdCheck(const QStringList& args); // check DIR
+int CmdTexts(const QStringList& args); // texts check FILE.lng
 // receipt DATA_DIR NUMBER --pdf OUT (needs a QGuiApplication)
 int CmdReceipt(const QStringList& args);
 // report DATA_DIR NAME --from D --to D [--group G] --pdf OUT, report --list

@@ -12,17 +12,18 @@ namespace kirvo::tool {
 
 int UsageError(const QString& message)
 {
-    QTextStream(stderr) << "kirvo-records: " << message << "\n"
-                        << "usage: kirvo-records lzss compress [--level N] IN OUT\n"
-                           "       kirvo-records lzss decompress IN OUT\n"
-                           "       kirvo-records dump FILE\n"
-                           "       kirvo-records pack --kind settings|games|history|log JSON OUT\n"
-                           "       kirvo-records check DIR\n"
-                           "       kirvo-records texts check FILE.lng\n"
-                           "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n"
-                           "       kirvo-records report DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM]\n"
-                           "                     [--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT\n"
-                           "       kirvo-records report --list\n";
+    QTextStream(stderr)
+        << "kirvo-records: " << message << "\n"
+        << "usage: kirvo-records lzss compress [--level N] IN OUT\n"
+           "       kirvo-records lzss decompress IN OUT\n"
+           "       kirvo-records dump FILE\n"
+           "       kirvo-records pack --kind settings|games|history|log JSON OUT\n"
+           "       kirvo-records check DIR\n"
+           "       kirvo-records texts check FILE.lng\n"
+           "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n"
+           "       kirvo-records report DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM]\n"
+           "                     [--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT\n"
+           "       kirvo-records report --list\n";
     return 2;
 }
 
@@ -36,8 +37,8 @@ int main(int argc, char** argv)
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app =
-        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app
+        = gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     using namespace kirvo::tool;
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty())

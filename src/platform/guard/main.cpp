@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         else if (!strcmp(argv[i], "--note") && i + 1 < argc)
             g.note = argv[++i];
     }
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
@@ -302,14 +302,14 @@ int main(int argc, char** argv)
             break;
         }
         if (fds[1].revents & (POLLERR | POLLHUP))
-            break;  // the X server went away: nothing left to put back
+            break; // the X server went away: nothing left to put back
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[256];
             const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                break;  // the program is gone
+                break; // the program is gone
             pending.append(buf, size_t(n));
             size_t nl;
             bool quit = false;

@@ -46,7 +46,9 @@ QRectF Extent(const ReportObject& o)
 } // namespace
 
 struct ReportLayouter::State {
-    explicit State(Report& r) : report(r), measure(1, 1, QImage::Format_RGB32)
+    explicit State(Report& r)
+        : report(r)
+        , measure(1, 1, QImage::Format_RGB32)
     {
         const int dpm = qRound(96.0 / 0.0254);
         measure.setDotsPerMeterX(dpm);
@@ -97,7 +99,8 @@ struct ReportLayouter::State {
         QString family = report.expand(f.family, context()).trimmed();
         if (family.isEmpty())
             family = QStringLiteral("MS Sans Serif");
-        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+        const QString key
+            = QStringLiteral("%1|%2|%3%4%5").arg(family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
         auto it = fontIndex.constFind(key);
         if (it != fontIndex.constEnd())
             return it.value();
@@ -242,7 +245,7 @@ struct ReportLayouter::State {
             height = std::max(0.0, height - total);
         }
         // Stretched texts grow; objects below them move down.
-        std::vector<std::pair<double, double>> grown;  // original bottom, growth
+        std::vector<std::pair<double, double>> grown; // original bottom, growth
         for (Placed& p : placed) {
             const ReportObject& o = *p.object;
             if (o.kind != ObjectKind::Text || !o.stretch || p.text.isEmpty())
@@ -250,7 +253,7 @@ struct ReportLayouter::State {
             const int fi = fontFor(o.font, page);
             const double w = std::max(1.0, p.rect.width() - 2 * o.padding);
             const QRectF need = metrics[size_t(fi)].boundingRect(QRectF(0, 0, w, 1e6),
-                                                                  QtFlags(o.halign, VAlign::Top, o.wrap), p.text);
+                                                                 QtFlags(o.halign, VAlign::Top, o.wrap), p.text);
             const double h = need.height() + 2 * o.padding;
             if (h > p.rect.height() + 0.01) {
                 grown.push_back({p.rect.bottom(), h - p.rect.height()});
@@ -346,8 +349,7 @@ struct ReportLayouter::State {
             items.push_back(std::move(c));
             break;
         }
-        case ObjectKind::SubReport:
-            break;
+        case ObjectKind::SubReport: break;
         }
     }
 
@@ -411,8 +413,7 @@ struct ReportLayouter::State {
                 return;
             switch (b.type) {
             case BandType::PageHeader:
-            case BandType::PageFooter:
-                break;
+            case BandType::PageFooter: break;
             case BandType::Header:
                 if (!headsEmptyData(page, i))
                     placeBand(b, page, xOffset, true);
@@ -428,8 +429,7 @@ struct ReportLayouter::State {
                 }
                 break;
             }
-            default:
-                placeBand(b, page, xOffset, true);
+            default: placeBand(b, page, xOffset, true);
             }
         }
     }
@@ -508,8 +508,7 @@ struct ReportLayouter::State {
             const ReportBand& b = page.bands[band];
             switch (b.type) {
             case BandType::PageHeader:
-            case BandType::PageFooter:
-                break;
+            case BandType::PageFooter: break;
             case BandType::Header:
                 if (!headsEmptyData(page, band)) {
                     placeBand(b, page, 0, true);
@@ -533,8 +532,7 @@ struct ReportLayouter::State {
                 repeatHeader = nullptr;
                 break;
             }
-            default:
-                placeBand(b, page, 0, true);
+            default: placeBand(b, page, 0, true);
             }
             ++band;
             if (readyPages() >= target)
@@ -544,7 +542,10 @@ struct ReportLayouter::State {
     }
 };
 
-ReportLayouter::ReportLayouter(Report& report) : s_(std::make_unique<State>(report)) {}
+ReportLayouter::ReportLayouter(Report& report)
+    : s_(std::make_unique<State>(report))
+{
+}
 ReportLayouter::~ReportLayouter() = default;
 
 bool ReportLayouter::layoutPages(int pages)

@@ -24,12 +24,12 @@ struct ChartData {
 struct DrawItem {
     enum Kind : uint8_t { Text, Box, Line, Image, Chart };
     Kind kind = Text;
-    uint8_t frame = FrameNone;   // Box: the sides to draw
-    bool totalPages = false;     // Text: holds [TotalPages]
+    uint8_t frame = FrameNone; // Box: the sides to draw
+    bool totalPages = false;   // Text: holds [TotalPages]
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Top;
     bool wrap = true;
-    bool keepAspect = true;      // Image
+    bool keepAspect = true; // Image
     float padding = 0;
     float lineWidth = 1;         // Box frame and Line
     int font = -1;               // Text: index into PreparedReport::fonts
@@ -41,17 +41,17 @@ struct DrawItem {
 };
 
 struct PreparedPage {
-    QSizeF size;                 // report pixels
+    QSizeF size; // report pixels
     std::vector<DrawItem> items;
 };
 
 struct PreparedReport {
     QString title;
     std::vector<PreparedPage> pages;
-    std::vector<QFont> fonts;    // point sizes, for a 96-dpi surface
+    std::vector<QFont> fonts; // point sizes, for a 96-dpi surface
     std::vector<QImage> images;
     std::vector<ChartData> charts;
-    bool complete = false;       // every page is laid out
+    bool complete = false; // every page is laid out
 };
 
 // Report pixels per millimetre.

@@ -6,16 +6,16 @@
 namespace kirvo::report {
 
 struct OutputSettings {
-    bool toPrinter = false;   // Print_Y down; Print_N (screen) is the default
-    QString printerName;      // empty: the system default
+    bool toPrinter = false; // Print_Y down; Print_N (screen) is the default
+    QString printerName;    // empty: the system default
     int copies = 1;
 };
 
 enum class OutputResult {
     Previewed,
-    Printed,      // the printer's queue took the job
-    PrintFailed,  // not printed (error says why); the preview was shown instead
-    Failed,       // not printed and no preview to show it in (error says why)
+    Printed,     // the printer's queue took the job
+    PrintFailed, // not printed (error says why); the preview was shown instead
+    Failed,      // not printed and no preview to show it in (error says why)
 };
 
 // The screen: the preview. The printer: laid out and printed by name with

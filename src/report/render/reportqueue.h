@@ -21,7 +21,7 @@ QString ResolvePrintQueue(const QString& printerName, QString* error = nullptr);
 // printer apply first, `options` ("media", "sides", ...) over them. The
 // job number, or 0 with the reason (the print server's message, e.g. that
 // the queue is not accepting jobs).
-int SubmitPdfJob(const QString& printerName, const QString& title, const QByteArray& pdf,
-                 const JobOptions& options, QString* error = nullptr);
+int SubmitPdfJob(const QString& printerName, const QString& title, const QByteArray& pdf, const JobOptions& options,
+                 QString* error = nullptr);
 
 } // namespace kirvo::report

@@ -173,8 +173,8 @@ void PaintPage(QPainter& painter, const PreparedReport& report, int page, double
             painter.setFont(report.fonts[size_t(item.font)]);
             painter.setPen(Argb(item.color));
             const QRectF r = map(item.rect.adjusted(item.padding, item.padding, -item.padding, -item.padding));
-            const QString text =
-                item.totalPages ? QString(item.text).replace(QLatin1String("[TotalPages]"), total) : item.text;
+            const QString text
+                = item.totalPages ? QString(item.text).replace(QLatin1String("[TotalPages]"), total) : item.text;
             painter.drawText(r, TextFlags(item), text);
             break;
         }
@@ -190,7 +190,8 @@ void PaintPage(QPainter& painter, const PreparedReport& report, int page, double
             QRectF r = map(item.rect);
             if (item.keepAspect && !image.isNull()) {
                 QSizeF fit = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                r = QRectF(r.center().x() - fit.width() / 2, r.center().y() - fit.height() / 2, fit.width(), fit.height());
+                r = QRectF(r.center().x() - fit.width() / 2, r.center().y() - fit.height() / 2, fit.width(),
+                           fit.height());
             }
             painter.drawImage(r, image);
             break;
@@ -282,7 +283,10 @@ QByteArray MediaName(const QSizeF& pageSize)
         return size.key().toLatin1();
     const double shortSide = std::min(mm.width(), mm.height());
     const double longSide = std::max(mm.width(), mm.height());
-    return QStringLiteral("Custom.%1x%2mm").arg(qRound(shortSide * 10) / 10.0).arg(qRound(longSide * 10) / 10.0).toLatin1();
+    return QStringLiteral("Custom.%1x%2mm")
+        .arg(qRound(shortSide * 10) / 10.0)
+        .arg(qRound(longSide * 10) / 10.0)
+        .toLatin1();
 }
 
 bool PrintReport(const PreparedReport& report, const PrintRequest& request, QString* error, int* jobId)

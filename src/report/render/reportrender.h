@@ -33,14 +33,14 @@ bool ExportPdf(const PreparedReport& report, const QString& path, QString* error
 // What to print and where: a printer by name with a number of copies, or
 // what the print dialog was given.
 struct PrintRequest {
-    QString printer;            // the queue; empty: the system default
-    QString outputFile;         // when set, a PDF file is written instead
-    int copies = 1;             // printed as repeated pages of one job
-    bool collate = true;        // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
-    int fromPage = 0;           // first page, from 0
-    int toPage = -1;            // last page; -1: the report's last
+    QString printer;     // the queue; empty: the system default
+    QString outputFile;  // when set, a PDF file is written instead
+    int copies = 1;      // printed as repeated pages of one job
+    bool collate = true; // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
+    int fromPage = 0;    // first page, from 0
+    int toPage = -1;     // last page; -1: the report's last
     bool lastPageFirst = false;
-    JobOptions options;         // further job options (sides, colour, ...)
+    JobOptions options; // further job options (sides, colour, ...)
 };
 
 // The pages a request prints, in printing order (copies included).

@@ -19,7 +19,11 @@ namespace kirvo::ui {
 // entry dialog in its staff use).
 class WindowAccessPrompts : public app::AccessPrompts {
 public:
-    WindowAccessPrompts(QWidget* parent, const records::Settings& s) : parent_(parent), s_(s) {}
+    WindowAccessPrompts(QWidget* parent, const records::Settings& s)
+        : parent_(parent)
+        , s_(s)
+    {
+    }
     std::optional<QString> PasswordPad() override;
     std::optional<QString> PasswordDialog() override;
     std::optional<QString> StaffCard() override;

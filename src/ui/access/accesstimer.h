@@ -8,7 +8,10 @@ namespace kirvo::ui {
 // Timer_AutVihRP as the automatic-exit timer of operator access.
 class WindowAccessTimer : public app::AccessTimer {
 public:
-    explicit WindowAccessTimer(QTimer* timer) : timer_(timer) {}
+    explicit WindowAccessTimer(QTimer* timer)
+        : timer_(timer)
+    {
+    }
     void Start(int intervalMs) override;
     void Stop() override;
     bool Active() const override;

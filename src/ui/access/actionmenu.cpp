@@ -2,9 +2,9 @@
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/input/passwordpaddialog.h"
-#include "ui/input/pads.h"
 #include "records/settings.h"
+#include "ui/input/pads.h"
+#include "ui/input/passwordpaddialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -35,7 +35,8 @@ QString TwoLines(const QString& text)
 } // namespace
 
 ActionMenuDialog::ActionMenuDialog(QWidget* parent, const records::Settings& s, Dialogs& dialogs)
-    : QDialog(parent), dialogs_(dialogs)
+    : QDialog(parent)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("TAForm18"));
     setModal(true);
@@ -81,7 +82,8 @@ void ActionMenuDialog::Choose(app::MenuChoice c)
 {
     // Every button closes the menu; the switch-off asks first, and a "No"
     // closes it without a choice.
-    if (c == app::MenuChoice::SwitchOff && !dialogs_.AskYesNo(GetTextOr(1363, "Вы уверены, что хотите выключить аттракцион?"))) {
+    if (c == app::MenuChoice::SwitchOff
+        && !dialogs_.AskYesNo(GetTextOr(1363, "Вы уверены, что хотите выключить аттракцион?"))) {
         choice_ = app::MenuChoice::None;
         reject();
         return;

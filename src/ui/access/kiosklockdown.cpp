@@ -25,7 +25,9 @@ void* X11Display()
 
 } // namespace
 
-KioskLockdown::KioskLockdown(QWidget* window, QObject* parent) : QObject(parent), window_(window)
+KioskLockdown::KioskLockdown(QWidget* window, QObject* parent)
+    : QObject(parent)
+    , window_(window)
 {
     grabTimer_ = new QTimer(this);
     grabTimer_->setInterval(300);
@@ -82,8 +84,7 @@ void KioskLockdown::SuspendKeyboardGrab(bool suspend)
 void KioskLockdown::HoldKeyboard()
 {
     const bool want = swallowKeys_ && !suspended_ && window_ && window_->isVisible()
-                      && QGuiApplication::applicationState() == Qt::ApplicationActive
-                      && !QApplication::activePopupWidget();
+        && QGuiApplication::applicationState() == Qt::ApplicationActive && !QApplication::activePopupWidget();
     if (!want) {
         // A popup of the program holds the keyboard itself.
         if (holding_ && !QApplication::activePopupWidget())

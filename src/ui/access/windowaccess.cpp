@@ -1,9 +1,9 @@
 #include "ui/access/windowaccess.h"
 
 #include "app/station.h"
-#include "ui/shell/dialogs.h"
 #include "records/actionlog.h"
 #include "ui/input/screenkeyboard.h"
+#include "ui/shell/dialogs.h"
 
 #include <QTabWidget>
 #include <QTimer>
@@ -14,7 +14,10 @@ namespace kirvo::ui {
 WindowAccess::WindowAccess(QWidget* window, app::Station& station, Dialogs& dialogs, QTimer* autoExitTimer,
                            QTabWidget* settingsTabs, std::function<int()> inputLayout, QObject* parent,
                            std::function<void(int)> storeInputLayout)
-    : QObject(parent), window_(window), st_(station), dialogs_(dialogs)
+    : QObject(parent)
+    , window_(window)
+    , st_(station)
+    , dialogs_(dialogs)
 {
     prompts_ = std::make_unique<WindowAccessPrompts>(window, station.Settings);
     timer_ = std::make_unique<WindowAccessTimer>(autoExitTimer);

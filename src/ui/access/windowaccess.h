@@ -14,11 +14,11 @@
 //   settings applied / shut-down → access_->UpdateAutostart();
 //   Timer_ViklPC → access_->SwitchOffTick(timer, closeRunningGame);
 //   destructor → access_->Release();
+#include "app/access.h"
+#include "app/startup.h"
 #include "ui/access/accessprompts.h"
 #include "ui/access/accesstimer.h"
 #include "ui/access/actionmenu.h"
-#include "app/access.h"
-#include "app/startup.h"
 #include "ui/access/kiosklockdown.h"
 #include "ui/settings/staffpage.h"
 

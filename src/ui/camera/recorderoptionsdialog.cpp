@@ -52,8 +52,8 @@ RecorderOptionsDialog::RecorderOptionsDialog(const records::RecorderOptions& sto
     for (QComboBox* c : {ui_->ComboBox_Codecs, ui_->ComboBox_AudioFormat, ui_->ComboBox_AudioInput,
                          ui_->ComboBox_Priority, ui_->ComboBox_Filter})
         connect(c, &QComboBox::currentIndexChanged, this, changed);
-    for (QCheckBox* c : {ui_->CheckBox_AudioRecord, ui_->CheckBox_Recompress, ui_->CheckBox_RecordCursor,
-                         ui_->CheckBox_Synchronize})
+    for (QCheckBox* c :
+         {ui_->CheckBox_AudioRecord, ui_->CheckBox_Recompress, ui_->CheckBox_RecordCursor, ui_->CheckBox_Synchronize})
         connect(c, &QCheckBox::toggled, this, changed);
     connect(ui_->TrackBar_Quality, &QSlider::valueChanged, this, changed);
     connect(ui_->Edit_KeyFrames, &QLineEdit::textEdited, this, changed);
@@ -76,8 +76,7 @@ RecorderOptionsDialog::RecorderOptionsDialog(const records::RecorderOptions& sto
         Show();
     });
     connect(ui_->Button_About, &QPushButton::clicked, this, [this] {
-        QMessageBox box(QMessageBox::Information, ui_->Button_About->text(), form_.aboutText(), QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Information, ui_->Button_About->text(), form_.aboutText(), QMessageBox::Ok, this);
         box.exec();
     });
     connect(ui_->Button_OK, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,15 +1,15 @@
 #include "ui/camera/stationcamera.h"
 
+#include "app/settingsapply.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "app/settingsapply.h"
 #include "photolog/page.h"
 #include "photolog/photolog.h"
-#include "records/actionlog.h"
-#include "records/datetime.h"
 #include "recorder/probe.h"
 #include "recorder/recorder.h"
 #include "recorder/sessionlink.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
 #include "ui/camera/recorderoptionsdialog.h"
 #include "ui/settings/settingspages.h"
 
@@ -39,8 +39,7 @@ void ShowFrame(QLabel* label, const std::shared_ptr<photolog::FrameSource>& sour
     const QImage image = source->latestFrame().toImage();
     if (image.isNull())
         return;
-    label->setPixmap(QPixmap::fromImage(
-        image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    label->setPixmap(QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 // A label put next to `anchor` in its layout (after it, or in its place
@@ -227,13 +226,13 @@ void StationCamera::ShowPhotoLog()
     const QString photo = photolog::PhotoToShow(folder);
     if (photo.isEmpty()) {
         if (station_.dialogs)
-            station_.dialogs->ShowMsg(QStringLiteral("В папке фото-лога нет фотографий:\n%1")
-                                          .arg(QDir::toNativeSeparators(folder)));
+            station_.dialogs->ShowMsg(
+                QStringLiteral("В папке фото-лога нет фотографий:\n%1").arg(QDir::toNativeSeparators(folder)));
         return;
     }
     if (!openUrl(QUrl::fromLocalFile(photo)) && station_.dialogs)
-        station_.dialogs->ShowMsg(QStringLiteral("Нет программы для просмотра фотографий:\n%1")
-                                      .arg(QDir::toNativeSeparators(photo)));
+        station_.dialogs->ShowMsg(
+            QStringLiteral("Нет программы для просмотра фотографий:\n%1").arg(QDir::toNativeSeparators(photo)));
 }
 
 void StationCamera::OpenRecorderOptions()
@@ -320,17 +319,16 @@ void StationCamera::TakeCardSnapshot()
     if (!cardSource_ || !photoLog_)
         return;
     QPointer<StationCamera> self(this);
-    photoLog_->takeCardHolderSnapshot(cardSource_, ServerNow(),
-                                      [self](const QString& path, const QString&) {
-                                          // Camera and disk problems are silent: the field
-                                          // keeps what it held.
-                                          if (!self)
-                                              return;
-                                          if (!path.isEmpty())
-                                              if (auto* e = qobject_cast<QLineEdit*>(self->Control("Edit_FotoKientDK")))
-                                                  e->setText(path);
-                                          emit self->cardSnapshotTaken(path);
-                                      });
+    photoLog_->takeCardHolderSnapshot(cardSource_, ServerNow(), [self](const QString& path, const QString&) {
+        // Camera and disk problems are silent: the field
+        // keeps what it held.
+        if (!self)
+            return;
+        if (!path.isEmpty())
+            if (auto* e = qobject_cast<QLineEdit*>(self->Control("Edit_FotoKientDK")))
+                e->setText(path);
+        emit self->cardSnapshotTaken(path);
+    });
 }
 
 } // namespace kirvo::ui

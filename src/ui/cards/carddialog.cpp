@@ -4,9 +4,9 @@
 #include "cards/photo/cardphoto.h"
 #include "db/dblink.h"
 #include "money/amounts.h"
-#include "ui_carddialog.h"
 #include "ui/input/screenkeyboard.h"
 #include "ui/shell/dialogs.h"
+#include "ui_carddialog.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -53,9 +53,9 @@ CardEntryDialog::CardEntryDialog(records::Settings& s, int use, records::AListOp
 
     // The captions of the table; an overlong text stops the labelling, the
     // rest keep the form's own.
-    QWidget* captioned[] = {ui_->Label_KodDK,        ui_->Label_FIOKientDK, ui_->Label_TelKientDK,
-                            ui_->Label_SkidKientDK,  ui_->Label_PredoplKientDK, ui_->Button_OK,
-                            ui_->Button_Cansel};
+    QWidget* captioned[]
+        = {ui_->Label_KodDK,          ui_->Label_FIOKientDK, ui_->Label_TelKientDK, ui_->Label_SkidKientDK,
+           ui_->Label_PredoplKientDK, ui_->Button_OK,        ui_->Button_Cansel};
     const QStringList labels = entry_->Labels();
     for (int i = 0; i < labels.size() && i < int(std::size(captioned)); ++i) {
         if (auto* l = qobject_cast<QLabel*>(captioned[i]))
@@ -64,11 +64,10 @@ CardEntryDialog::CardEntryDialog(records::Settings& s, int use, records::AListOp
             b->setText(labels[i]);
     }
     if (entry_->staffForm())
-        for (QWidget* w : {static_cast<QWidget*>(ui_->Label_TelKientDK), static_cast<QWidget*>(ui_->Edit_TelKientDK),
-                           static_cast<QWidget*>(ui_->Label_SkidKientDK),
-                           static_cast<QWidget*>(ui_->SpinEdit_SkidKientDK),
-                           static_cast<QWidget*>(ui_->Label_PredoplKientDK),
-                           static_cast<QWidget*>(ui_->CalcEdit_PredoplKientDK)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui_->Label_TelKientDK), static_cast<QWidget*>(ui_->Edit_TelKientDK),
+              static_cast<QWidget*>(ui_->Label_SkidKientDK), static_cast<QWidget*>(ui_->SpinEdit_SkidKientDK),
+              static_cast<QWidget*>(ui_->Label_PredoplKientDK), static_cast<QWidget*>(ui_->CalcEdit_PredoplKientDK)})
             w->hide();
     if (!entry_->codeEnabled()) {
         ui_->Label_KodDK->hide();

@@ -40,8 +40,8 @@ struct CardDialogEnv {
 class CardEntryDialog : public QDialog {
     Q_OBJECT
 public:
-    CardEntryDialog(records::Settings& s, int use, records::AListOplIIgri& order, Dialogs& dialogs,
-                    CardDialogEnv env, QWidget* parent = nullptr);
+    CardEntryDialog(records::Settings& s, int use, records::AListOplIIgri& order, Dialogs& dialogs, CardDialogEnv env,
+                    QWidget* parent = nullptr);
     ~CardEntryDialog() override;
 
     // Whether a card dialog exists now (the main window does not poll the

@@ -41,7 +41,9 @@ namespace kirvo::ui {
 class CardHolderListModel : public QAbstractTableModel {
 public:
     CardHolderListModel(const QList<records::AListKlSkid>& holders, QStringList headers, QObject* parent)
-        : QAbstractTableModel(parent), holders_(holders), headers_(std::move(headers))
+        : QAbstractTableModel(parent)
+        , holders_(holders)
+        , headers_(std::move(headers))
     {
         headers_.resize(cards::kCardColumnCount);
     }
@@ -50,10 +52,7 @@ public:
         beginResetModel();
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(holders_.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(holders_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : cards::kCardColumnCount;
@@ -88,16 +87,17 @@ private:
 namespace {
 
 // Buttons of the holder list, on while cards are in use.
-const char* const kHolderButtons[] = {"Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK",
-                                      "Button_PoiskDK",     "Button_SpisDK",      "Button_FotoKientDK",
-                                      "Button_TestEmailDK"};
+const char* const kHolderButtons[]
+    = {"Button_AddKlientDK", "Button_RedKlientDK", "Button_UdalKlientDK", "Button_PoiskDK",
+       "Button_SpisDK",      "Button_FotoKientDK", "Button_TestEmailDK"};
 // Buttons of the threshold table and the reset, on with the progressive kind.
-const char* const kTableButtons[] = {"Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK",
-                                     "Button_SbrosNarDK"};
+const char* const kTableButtons[]
+    = {"Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK"};
 
 // The holder edit fields.
-const char* const kHolderEdits[] = {"Edit_FIOKientDK", "Edit_AdresKientDK", "Edit_TelKientDK", "Edit_EmailKientDK",
-                                    "Edit_KodKientDK", "CalcEdit_PredoplKientDK", "Edit_FotoKientDK"};
+const char* const kHolderEdits[]
+    = {"Edit_FIOKientDK", "Edit_AdresKientDK",       "Edit_TelKientDK", "Edit_EmailKientDK",
+       "Edit_KodKientDK", "CalcEdit_PredoplKientDK", "Edit_FotoKientDK"};
 
 // An amount field with its sign: ParseAmount reads the amount without it.
 // A text that is no number counts as 0 (the fields take numbers only).
@@ -114,14 +114,19 @@ double SignedAmount(const QString& text)
 } // namespace
 
 CardTab::CardTab(QWidget* root, app::Station& station, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), root_(root), st_(station), dialogs_(dialogs)
+    : QObject(parent)
+    , root_(root)
+    , st_(station)
+    , dialogs_(dialogs)
 {
     register_ = std::make_unique<cards::CardRegister>(station.Settings.CardHolderList, dialogs, cards::RegisterEnv{});
     cards::RegisterEnv& env = register_->env();
-    env.storePhoto = [](const QString& source, const QString& target) { return cards::StorePhotoScaled(source, target); };
+    env.storePhoto
+        = [](const QString& source, const QString& target) { return cards::StorePhotoScaled(source, target); };
     env.blobIsPicture = [](const QByteArray& blob) { return !cards::PhotoFromBlob(blob).isNull(); };
     env.settingsChanged = [this] { emit changed(); };
-    thresholds_ = std::make_unique<cards::ThresholdEditor>(station.Settings.NarSkidList, dialogs, [this] { emit changed(); });
+    thresholds_
+        = std::make_unique<cards::ThresholdEditor>(station.Settings.NarSkidList, dialogs, [this] { emit changed(); });
     if (!root)
         return;
     list_ = root->findChild<QTreeView*>(QStringLiteral("ListView_DK"));
@@ -164,11 +169,16 @@ CardTab::CardTab(QWidget* root, app::Station& station, Dialogs& dialogs, QObject
     const struct {
         const char* name;
         void (CardTab::*slot)();
-    } buttons[] = {{"Button_AddKlientDK", &CardTab::AddHolder},     {"Button_RedKlientDK", &CardTab::EditHolder},
-                   {"Button_UdalKlientDK", &CardTab::DeleteHolder}, {"Button_PoiskDK", &CardTab::Search},
-                   {"Button_SpisDK", &CardTab::ListReport},         {"Button_FotoKientDK", &CardTab::ChoosePhoto},
-                   {"Button_AddNarSkidDK", &CardTab::AddThreshold}, {"Button_RedNarSkidDK", &CardTab::EditThreshold},
-                   {"Button_UdalNarSkidDK", &CardTab::DeleteThreshold}, {"Button_SbrosNarDK", &CardTab::ResetCounters}};
+    } buttons[] = {{"Button_AddKlientDK", &CardTab::AddHolder},
+                   {"Button_RedKlientDK", &CardTab::EditHolder},
+                   {"Button_UdalKlientDK", &CardTab::DeleteHolder},
+                   {"Button_PoiskDK", &CardTab::Search},
+                   {"Button_SpisDK", &CardTab::ListReport},
+                   {"Button_FotoKientDK", &CardTab::ChoosePhoto},
+                   {"Button_AddNarSkidDK", &CardTab::AddThreshold},
+                   {"Button_RedNarSkidDK", &CardTab::EditThreshold},
+                   {"Button_UdalNarSkidDK", &CardTab::DeleteThreshold},
+                   {"Button_SbrosNarDK", &CardTab::ResetCounters}};
     for (const auto& b : buttons)
         if (auto* btn = root->findChild<QAbstractButton*>(QString::fromLatin1(b.name)))
             connect(btn, &QAbstractButton::clicked, this, b.slot);
@@ -190,9 +200,9 @@ CardTab::CardTab(QWidget* root, app::Station& station, Dialogs& dialogs, QObject
             connect(b, &QAbstractButton::toggled, this, &CardTab::UpdateEnabling);
 
     // The amount fields take numbers only; a threshold has no sign.
-    const QPair<const char*, const char*> amountFields[] = {
-        {"CalcEdit_PredoplKientDK", "\\s*-?\\d{0,12}([.,]\\d{0,2})?\\s*"},
-        {"Calc_SkidNarDK1", "\\s*\\d{0,12}([.,]\\d{0,2})?\\s*"}};
+    const QPair<const char*, const char*> amountFields[]
+        = {{"CalcEdit_PredoplKientDK", "\\s*-?\\d{0,12}([.,]\\d{0,2})?\\s*"},
+           {"Calc_SkidNarDK1", "\\s*\\d{0,12}([.,]\\d{0,2})?\\s*"}};
     for (const auto& [name, pattern] : amountFields)
         if (auto* e = root->findChild<QLineEdit*>(QString::fromLatin1(name)); e && !e->validator())
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
@@ -223,7 +233,8 @@ void CardTab::SyncEnv()
 {
     const records::Settings& s = st_.Settings;
     cards::RegisterEnv& env = register_->env();
-    env.photoFolder = st_.PhotoFolder.isEmpty() ? QDir(st_.DataFolder).filePath(QStringLiteral("foto")) : st_.PhotoFolder;
+    env.photoFolder
+        = st_.PhotoFolder.isEmpty() ? QDir(st_.DataFolder).filePath(QStringLiteral("foto")) : st_.PhotoFolder;
     env.dbMode = s.DbMode;
     env.photosFromDatabase = s.CheckBox_FotoBD != 0;
     if (s.DbMode == db::kDbServer && injectedDb_) {
@@ -264,7 +275,8 @@ bool CardTab::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::EnabledChange)
         if (auto* b = qobject_cast<QAbstractButton*>(watched);
             b && b->objectName() != u"Button_TestEmailDK" && b->isEnabled() != WantedEnabled(b))
-            QMetaObject::invokeMethod(this, [this] { UpdateEnabling(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { UpdateEnabling(); }, Qt::QueuedConnection);
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (watched == noPhoto_.data() && noPhoto_->isEnabled()) {
             ChoosePhoto();
@@ -334,9 +346,12 @@ cards::HolderFields CardTab::Fields() const
 
 void CardTab::ShowFields(const cards::HolderFields& f)
 {
-    const QPair<const char*, QString> texts[] = {{"Edit_FIOKientDK", f.fio},     {"Edit_AdresKientDK", f.address},
-                                                 {"Edit_TelKientDK", f.phone},   {"Edit_EmailKientDK", f.email},
-                                                 {"Edit_KodKientDK", f.code},    {"Edit_FotoKientDK", f.photoPath},
+    const QPair<const char*, QString> texts[] = {{"Edit_FIOKientDK", f.fio},
+                                                 {"Edit_AdresKientDK", f.address},
+                                                 {"Edit_TelKientDK", f.phone},
+                                                 {"Edit_EmailKientDK", f.email},
+                                                 {"Edit_KodKientDK", f.code},
+                                                 {"Edit_FotoKientDK", f.photoPath},
                                                  {"CalcEdit_PredoplKientDK", money::FormatMoney(f.advance)}};
     for (const auto& [name, text] : texts)
         if (auto* e = root_->findChild<QLineEdit*>(QString::fromLatin1(name)))
@@ -480,8 +495,9 @@ void CardTab::Search()
             return text;
         }
         bool ok = false;
-        const QString text = QInputDialog::getText(list_->window(), GetTextOr(404, "Поиск"),
-                                                   GetTextOr(405, "Результат поиска:"), QLineEdit::Normal, previous, &ok);
+        const QString text
+            = QInputDialog::getText(list_->window(), GetTextOr(404, "Поиск"), GetTextOr(405, "Результат поиска:"),
+                                    QLineEdit::Normal, previous, &ok);
         if (!ok)
             return std::nullopt;
         return text;
@@ -608,7 +624,8 @@ void CardTab::AddThreshold()
 {
     auto* sum = root_->findChild<QLineEdit*>(QStringLiteral("Calc_SkidNarDK1"));
     auto* percent = root_->findChild<QSpinBox*>(QStringLiteral("SpinEdit_SkidNarDK2"));
-    ApplyTableResult(thresholds_->Add(sum ? std::max(0.0, money::ParseAmount(sum->text())) : 0, percent ? percent->value() : 0));
+    ApplyTableResult(
+        thresholds_->Add(sum ? std::max(0.0, money::ParseAmount(sum->text())) : 0, percent ? percent->value() : 0));
 }
 
 void CardTab::EditThreshold()

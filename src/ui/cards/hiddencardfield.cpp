@@ -10,7 +10,10 @@
 namespace kirvo::ui {
 
 HiddenCardField::HiddenCardField(QWidget* window, const records::Settings& s, std::function<bool()> visitorScreen)
-    : QObject(window), window_(window), s_(s), visitorScreen_(std::move(visitorScreen))
+    : QObject(window)
+    , window_(window)
+    , s_(s)
+    , visitorScreen_(std::move(visitorScreen))
 {
     field_ = new QLineEdit(window);
     field_->setObjectName(QStringLiteral("Edit_VvodDK"));
@@ -31,8 +34,7 @@ bool HiddenCardField::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress || watched == field_)
         return QObject::eventFilter(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != window_ || !cards::KeysGoToHiddenCardField(s_)
-        || (visitorScreen_ && !visitorScreen_()))
+    if (!w || w->window() != window_ || !cards::KeysGoToHiddenCardField(s_) || (visitorScreen_ && !visitorScreen_()))
         return QObject::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->text().isEmpty() || !k->text().at(0).isPrint())

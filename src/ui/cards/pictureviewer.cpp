@@ -17,7 +17,8 @@ QSize ViewerPictureSize(QSize picture, QSize bounds)
 }
 
 PictureViewer::PictureViewer(const QImage& picture, const QString& caption, QSize bounds, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::PictureViewerForm>())
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::PictureViewerForm>())
 {
     ui_->setupUi(this);
     setWindowTitle(caption);

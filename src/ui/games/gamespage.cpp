@@ -3,9 +3,9 @@
 #include "app/station.h"
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
-#include "ui/input/numericpaddialog.h"
 #include "records/settings.h"
 #include "ui/games/videolength.h"
+#include "ui/input/numericpaddialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,21 +33,9 @@ namespace {
 
 // The Russian captions of ListView_Igri; the caption pass replaces them.
 const char* const kColumnCaptions[app::kGameColumnCount] = {
-    "",
-    "Наименование",
-    "Дата добавления",
-    "Количество запусков",
-    "Последний запуск",
-    "Рейтинг",
-    "Файл игры",
-    "Файл видео",
-    "Время игры",
-    "Время задержки",
-    "Стоимость времени",
-    "Стоимость игры",
-    "Оплачено",
-    "Примечание",
-    "Горячая клавиша",
+    "",          "Наименование", "Дата добавления", "Количество запусков", "Последний запуск",  "Рейтинг",
+    "Файл игры", "Файл видео",   "Время игры",      "Время задержки",      "Стоимость времени", "Стоимость игры",
+    "Оплачено",  "Примечание",   "Горячая клавиша",
 };
 
 constexpr double kMaxPrice = 999999999.99;
@@ -120,9 +108,8 @@ GamesPage::GamesPage(QWidget* tab, app::Station& station)
     openFile = [this](const QString& title, const QString& filter, const QString& startPath) {
         return DefaultOpenFile(this, title, filter, startPath);
     };
-    chooseFolder = [this](const QString& title, const QString& folder) {
-        return DefaultChooseFolder(this, title, folder);
-    };
+    chooseFolder
+        = [this](const QString& title, const QString& folder) { return DefaultChooseFolder(this, title, folder); };
     videoSeconds = [](const QString& path) { return VideoLengthSeconds(path); };
     Build();
     if (tab) {
@@ -496,7 +483,8 @@ void GamesPage::Button_PutEXEClick()
 void GamesPage::Button_PutVideoClick()
 {
     Sync();
-    PickFile(video_, 1300, QStringLiteral("Video (*.avi *.mp4 *.mpg *.wmv);;All files (*)")); // "Открыть файл видео игры"
+    PickFile(video_, 1300,
+             QStringLiteral("Video (*.avi *.mp4 *.mpg *.wmv);;All files (*)")); // "Открыть файл видео игры"
 }
 
 void GamesPage::Button_ZapIgruClick()

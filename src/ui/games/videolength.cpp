@@ -5,8 +5,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,8 +57,8 @@ QUrl MediaSourceUrl(const QString& path)
         return QUrl::fromLocalFile(absolute);
     // One link per file, named after the path; the suffix is kept when it
     // is plain, as FFmpeg also looks at it.
-    QString name = QString::fromLatin1(
-        QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    QString name
+        = QString::fromLatin1(QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
     const QString suffix = QFileInfo(absolute).suffix();
     if (!suffix.isEmpty() && suffix.size() <= 8 && PlainAscii(suffix) && !suffix.contains(QLatin1Char('/')))
         name += QLatin1Char('.') + suffix;
@@ -88,11 +88,8 @@ int VideoLengthSeconds(const QString& path, int timeoutMs)
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
         case QMediaPlayer::InvalidMedia:
-        case QMediaPlayer::EndOfMedia:
-            loop.quit();
-            break;
-        default:
-            break;
+        case QMediaPlayer::EndOfMedia: loop.quit(); break;
+        default: break;
         }
     });
     QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });

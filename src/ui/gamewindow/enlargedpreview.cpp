@@ -1,12 +1,12 @@
 #include "ui/gamewindow/enlargedpreview.h"
 
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/idlemedia.h"
 #include "records/datetime.h"
 #include "ui/games/videolength.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
 
 #include <QAction>
 #include <QApplication>

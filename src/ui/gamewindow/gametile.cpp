@@ -1,8 +1,8 @@
 #include "ui/gamewindow/gametile.h"
 
-#include "ui/gamewindow/videopanel.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/layout.h"
+#include "ui/gamewindow/videopanel.h"
 
 #include "i18n/dialogs.h"
 #include "records/datetime.h"
@@ -120,7 +120,9 @@ GameTile::GameTile(int slot, bool mediaPlayerMethod, QWidget* parent)
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     video_ = new VideoPanel(this);
-    video_->setObjectName(QStringLiteral("%1%2").arg(mediaPlayerMethod ? QStringLiteral("PanelMP") : QStringLiteral("PanelDS")).arg(slot));
+    video_->setObjectName(QStringLiteral("%1%2")
+                              .arg(mediaPlayerMethod ? QStringLiteral("PanelMP") : QStringLiteral("PanelDS"))
+                              .arg(slot));
     imNew_ = new QLabel(this);
     imNew_->setObjectName(QStringLiteral("PanelImNew%1").arg(slot));
     imHit_ = new QLabel(this);

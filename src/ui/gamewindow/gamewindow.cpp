@@ -1,11 +1,11 @@
 #include "ui/gamewindow/gamewindow.h"
 
+#include "i18n/dialogs.h"
+#include "kiosk/layout.h"
+#include "records/datetime.h"
+#include "ui/games/videolength.h"
 #include "ui/gamewindow/gametile.h"
 #include "ui/gamewindow/videopanel.h"
-#include "kiosk/layout.h"
-#include "ui/games/videolength.h"
-#include "i18n/dialogs.h"
-#include "records/datetime.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -308,8 +308,8 @@ void GameWindow::RelayoutGameWindow()
             GameTile* t = Tile(slot);
             if (!t)
                 continue;
-            t->setGeometry(kiosk::TileRect(QSize(std::max(0, tile.width()), std::max(0, tile.height())), j, k,
-                                           s.Spin_RasOknVD));
+            t->setGeometry(
+                kiosk::TileRect(QSize(std::max(0, tile.width()), std::max(0, tile.height())), j, k, s.Spin_RasOknVD));
             t->Arrange(s.Spin_HeVDvt, s.Spin_HeVDnt);
         }
     }

@@ -1,14 +1,14 @@
 #include "ui/gamewindow/gamewindowmode.h"
 
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/videopanel.h"
-#include "ui/gamewindow/enlargedpreview.h"
-#include "ui/gamewindow/idleadvert.h"
-#include "ui/gamewindow/idlemedia.h"
-#include "ui/games/videolength.h"
-#include "ui/payment/paymentdesk.h"
 #include "i18n/dialogs.h"
 #include "records/datetime.h"
+#include "ui/games/videolength.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/idleadvert.h"
+#include "ui/gamewindow/idlemedia.h"
+#include "ui/gamewindow/videopanel.h"
+#include "ui/payment/paymentdesk.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -33,9 +33,8 @@ GameWindowMode::GameWindowMode(app::Station& station, QWidget* page, TimerLookup
     , page_(page)
     , processes_(processes ? std::move(processes) : std::make_unique<platform::LinuxProcessControl>())
 {
-    auto lookup = [&timers](const char* name) -> QTimer* {
-        return timers ? timers(QString::fromLatin1(name)) : nullptr;
-    };
+    auto lookup
+        = [&timers](const char* name) -> QTimer* { return timers ? timers(QString::fromLatin1(name)) : nullptr; };
     window_ = std::make_unique<GameWindow>(station, page);
     media_ = std::make_unique<IdleMedia>(station, page->window());
     idleTimer_ = lookup("Timer_ZapReklVideo");

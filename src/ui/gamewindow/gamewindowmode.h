@@ -15,10 +15,10 @@
 //   games page "Запустить": mode.TestStart(game)
 // The page must hold "Panel3" (tile area), "ButtonLabel_ItogSrok" (control
 // bar) and "Splitter_ItogSrok"; missing ones are made.
-#include "ui/gamewindow/gamewindow.h"
 #include "app/station.h"
 #include "kiosk/gamesession.h"
 #include "platform/processhotkeys.h"
+#include "ui/gamewindow/gamewindow.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,12 +1,12 @@
 #include "ui/gamewindow/idleadvert.h"
 
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/idlemedia.h"
 #include "records/datetime.h"
 #include "ui/games/videolength.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/videopanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,8 @@ IdleAdvert::IdleAdvert(app::Station& station, QWidget* parent)
 bool IdleAdvert::PlayRandomAdvert()
 {
     records::Settings& s = st_.Settings;
-    const QString file = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_ZapReklVideoS, st_.DataFolder), QStringLiteral("*.avi"));
+    const QString file
+        = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_ZapReklVideoS, st_.DataFolder), QStringLiteral("*.avi"));
     if (file.isEmpty()) {
         s.Check_ZapReklVideo = 0;
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);

@@ -1,14 +1,14 @@
 #include "ui/gamewindow/idlemedia.h"
 
-#include "ui/gamewindow/enlargedpreview.h"
-#include "ui/gamewindow/idleadvert.h"
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/gamewindow/videopanel.h"
 #include "kiosk/gamegrid.h"
 #include "kiosk/idlemedia.h"
 #include "records/datetime.h"
 #include "ui/games/videolength.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/idleadvert.h"
+#include "ui/gamewindow/videopanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +68,8 @@ void IdleMedia::StopMusic()
 bool IdleMedia::PlayRandomMusic()
 {
     records::Settings& s = st_.Settings;
-    const QString file = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_PapFonMuzk, st_.DataFolder), QStringLiteral("*.mp3"));
+    const QString file
+        = kiosk::RandomFile(kiosk::MediaFolder(s.Edit_PapFonMuzk, st_.DataFolder), QStringLiteral("*.mp3"));
     if (file.isEmpty()) {
         s.Check_IspFonMuzk = 0;
         return false;

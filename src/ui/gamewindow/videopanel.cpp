@@ -1,9 +1,9 @@
 #include "ui/gamewindow/videopanel.h"
 
-#include "kiosk/layout.h"
-#include "ui/games/videolength.h"
 #include "i18n/dialogs.h"
+#include "kiosk/layout.h"
 #include "records/datetime.h"
+#include "ui/games/videolength.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -101,8 +101,7 @@ QObject* MediaThread()
 }
 
 // Runs `f` on the media thread without waiting for it.
-template <typename F>
-void OnMediaThread(QObject* target, F&& f)
+template <typename F> void OnMediaThread(QObject* target, F&& f)
 {
     QMetaObject::invokeMethod(target, std::forward<F>(f), Qt::QueuedConnection);
 }

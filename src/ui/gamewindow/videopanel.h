@@ -22,7 +22,7 @@ public:
     void Play(const QString& file, bool loop = true, bool muted = true);
     void Pause();
     void Resume();
-    void Stop();  // and forget the file
+    void Stop(); // and forget the file
     QString file() const { return file_; }
     bool playing() const;
     QSize NativeSize() const { return native_; }
@@ -65,8 +65,8 @@ private:
     QString file_;
     bool loop_ = true;
     bool failed_ = false;
-    bool playing_ = false;  // as last asked or reported by the player
-    bool framesOpen_ = false;  // the file asked for is loaded: its frames show
+    bool playing_ = false;    // as last asked or reported by the player
+    bool framesOpen_ = false; // the file asked for is loaded: its frames show
     int frames_ = 0;
     QString notice_;
     QTimer clickWait_;

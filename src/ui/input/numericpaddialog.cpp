@@ -1,10 +1,10 @@
 #include "ui/input/numericpaddialog.h"
 
-#include "ui/input/pads.h"
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
 #include "input/numpad.h"
 #include "records/settings.h"
+#include "ui/input/pads.h"
+#include "ui/shell/dialogs.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -18,7 +18,9 @@ namespace kirvo::ui {
 
 NumericPadDialog::NumericPadDialog(QWidget* parent, input::PadMode mode, double amount, const records::Settings& s,
                                    const QString& caption)
-    : QDialog(parent), pad_(mode, amount), s_(s)
+    : QDialog(parent)
+    , pad_(mode, amount)
+    , s_(s)
 {
     setObjectName(QStringLiteral("AForm7"));
     setModal(true);

@@ -32,27 +32,17 @@ int VirtualKey(const QKeyEvent* e)
         return (keypad ? input::vk::Numpad0 : input::vk::Key0) + (k - Qt::Key_0);
     switch (k) {
     case Qt::Key_Period:
-    case Qt::Key_Comma:
-        return keypad ? input::vk::Decimal : input::vk::Period;
-    case Qt::Key_Plus:
-        return keypad ? input::vk::Add : 0;
-    case Qt::Key_Minus:
-        return keypad ? input::vk::Subtract : 0;
-    case Qt::Key_Asterisk:
-        return keypad ? input::vk::Multiply : 0;
-    case Qt::Key_Slash:
-        return keypad ? input::vk::Divide : 0;
-    case Qt::Key_Delete:
-        return input::vk::Delete;
-    case Qt::Key_Backspace:
-        return input::vk::Back;
+    case Qt::Key_Comma: return keypad ? input::vk::Decimal : input::vk::Period;
+    case Qt::Key_Plus: return keypad ? input::vk::Add : 0;
+    case Qt::Key_Minus: return keypad ? input::vk::Subtract : 0;
+    case Qt::Key_Asterisk: return keypad ? input::vk::Multiply : 0;
+    case Qt::Key_Slash: return keypad ? input::vk::Divide : 0;
+    case Qt::Key_Delete: return input::vk::Delete;
+    case Qt::Key_Backspace: return input::vk::Back;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return input::vk::Return;
-    case Qt::Key_Escape:
-        return input::vk::Escape;
-    default:
-        return 0;
+    case Qt::Key_Enter: return input::vk::Return;
+    case Qt::Key_Escape: return input::vk::Escape;
+    default: return 0;
     }
 }
 

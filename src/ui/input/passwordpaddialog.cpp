@@ -1,10 +1,10 @@
 #include "ui/input/passwordpaddialog.h"
 
-#include "ui/input/pads.h"
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
 #include "input/numpad.h"
 #include "records/settings.h"
+#include "ui/input/pads.h"
+#include "ui/shell/dialogs.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -17,7 +17,9 @@
 namespace kirvo::ui {
 
 PasswordPadDialog::PasswordPadDialog(QWidget* parent, const QString& preset, const records::Settings& s)
-    : QDialog(parent), pad_(preset), s_(s)
+    : QDialog(parent)
+    , pad_(preset)
+    , s_(s)
 {
     setObjectName(QStringLiteral("AForm8"));
     setModal(true);

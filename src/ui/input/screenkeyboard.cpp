@@ -1,23 +1,23 @@
 #include "ui/input/screenkeyboard.h"
 
-#include "ui/shell/dialogs.h"
 #include "i18n/texts.h"
 #include "input/keyboard.h"
 #include "input/numpad.h"
 #include "money/amounts.h"
-#include "ui/input/passwordpaddialog.h"
-#include "ui/input/pads.h"
 #include "records/settings.h"
+#include "ui/input/pads.h"
+#include "ui/input/passwordpaddialog.h"
+#include "ui/shell/dialogs.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
-#include <QLocale>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,11 +38,11 @@ const QString kSpace = QStringLiteral(" ");
 } // namespace
 
 ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text, records::Settings& s, int inputLayout)
-    : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      s_(s),
-      inputLayout_(inputLayout),
-      closingLayout_(inputLayout),
-      language_(input::KeyboardLanguage(false, inputLayout))
+    : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    , s_(s)
+    , inputLayout_(inputLayout)
+    , closingLayout_(inputLayout)
+    , language_(input::KeyboardLanguage(false, inputLayout))
 {
     setObjectName(QStringLiteral("AForm20"));
     setModal(true);
@@ -52,7 +52,7 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     setWindowOpacity(input::WindowAlpha(s.SpinEdit_ProzKl) / 255.0);
     const QString caption = GetTextN(1005);
     setWindowTitle(caption.isEmpty() || caption == QStringLiteral("\u2014") ? QStringLiteral("Экранная клавиатура")
-                                                                           : caption);
+                                                                            : caption);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     panel_ = new QWidget(this);
@@ -63,7 +63,7 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     eng_ = new QCheckBox(EnglishLayoutCaption(CurrentInterfaceLanguage()), panel_);
     eng_->setObjectName(QStringLiteral("CheckBox_eng"));
     eng_->setFixedWidth(145);
-    eng_->setChecked(false);  // unticked whenever the keyboard opens
+    eng_->setChecked(false); // unticked whenever the keyboard opens
     connect(eng_, &QCheckBox::toggled, this, &ScreenKeyboardDialog::SwitchLanguage);
     v->addWidget(panel_);
     keys_ = new QWidget(this);
@@ -262,16 +262,11 @@ int CurrentInputLayout()
         return LayoutSource()();
     const QLocale l = QGuiApplication::inputMethod() ? QGuiApplication::inputMethod()->locale() : QLocale();
     switch (l.language()) {
-    case QLocale::Russian:
-        return 1049;
-    case QLocale::Ukrainian:
-        return 1058;
-    case QLocale::Belarusian:
-        return 1059;
-    case QLocale::English:
-        return l.territory() == QLocale::UnitedKingdom ? 2057 : input::kLangUsEnglish;
-    default:
-        return input::kLangUsEnglish;
+    case QLocale::Russian: return 1049;
+    case QLocale::Ukrainian: return 1058;
+    case QLocale::Belarusian: return 1059;
+    case QLocale::English: return l.territory() == QLocale::UnitedKingdom ? 2057 : input::kLangUsEnglish;
+    default: return input::kLangUsEnglish;
     }
 }
 
@@ -297,28 +292,44 @@ bool EditWithPasswordPad(QLineEdit* field, const records::Settings& s)
         return false;
     const std::optional<QString> pw = ShowPasswordPad(field->window(), field->text(), s);
     if (!pw)
-        return false;  // CANCEL keeps the field's text
+        return false; // CANCEL keeps the field's text
     field->setText(*pw);
     return true;
 }
 
 QStringList ScreenKeyboardFields()
 {
-    return {QStringLiteral("Edit_Name_Firm"),    QStringLiteral("Edit_Name_Zavd"),    QStringLiteral("Edit_INN_Zavd"),
-            QStringLiteral("Edit_Adr_Zavd"),     QStringLiteral("Edit31"),            QStringLiteral("Edit32"),
-            QStringLiteral("Edit33"),            QStringLiteral("Edit34"),            QStringLiteral("Edit35"),
-            QStringLiteral("Edit36"),            QStringLiteral("Edit_Dob_DES"),      QStringLiteral("Edit_FIOKientDK"),
-            QStringLiteral("Edit_AdresKientDK"), QStringLiteral("Edit_TelKientDK"),   QStringLiteral("Edit_EmailKientDK"),
-            QStringLiteral("Edit_KodKientDK"),   QStringLiteral("Edit_NameIgri"),     QStringLiteral("Edit_PutEXE"),
-            QStringLiteral("Edit_PutVideo"),     QStringLiteral("Edit_PrimIgri"),     QStringLiteral("Edit_PREDPR"),
-            QStringLiteral("Edit_ZAVED"),        QStringLiteral("Edit_INN"),          QStringLiteral("Edit_ADR"),
+    return {QStringLiteral("Edit_Name_Firm"),
+            QStringLiteral("Edit_Name_Zavd"),
+            QStringLiteral("Edit_INN_Zavd"),
+            QStringLiteral("Edit_Adr_Zavd"),
+            QStringLiteral("Edit31"),
+            QStringLiteral("Edit32"),
+            QStringLiteral("Edit33"),
+            QStringLiteral("Edit34"),
+            QStringLiteral("Edit35"),
+            QStringLiteral("Edit36"),
+            QStringLiteral("Edit_Dob_DES"),
+            QStringLiteral("Edit_FIOKientDK"),
+            QStringLiteral("Edit_AdresKientDK"),
+            QStringLiteral("Edit_TelKientDK"),
+            QStringLiteral("Edit_EmailKientDK"),
+            QStringLiteral("Edit_KodKientDK"),
+            QStringLiteral("Edit_NameIgri"),
+            QStringLiteral("Edit_PutEXE"),
+            QStringLiteral("Edit_PutVideo"),
+            QStringLiteral("Edit_PrimIgri"),
+            QStringLiteral("Edit_PREDPR"),
+            QStringLiteral("Edit_ZAVED"),
+            QStringLiteral("Edit_INN"),
+            QStringLiteral("Edit_ADR"),
             QStringLiteral("Edit_FIO")};
 }
 
 QStringList PasswordPadFields()
 {
-    return {QStringLiteral("PasEdit_ParolZ"),       QStringLiteral("Password_ParolZakDen"),
-            QStringLiteral("PasEdit_ParolN"),       QStringLiteral("Password_ParolZapIgr"),
+    return {QStringLiteral("PasEdit_ParolZ"),        QStringLiteral("Password_ParolZakDen"),
+            QStringLiteral("PasEdit_ParolN"),        QStringLiteral("Password_ParolZapIgr"),
             QStringLiteral("Password_ParolZakProg"), QStringLiteral("Edit_IspCvOfPar")};
 }
 
@@ -326,7 +337,9 @@ namespace {
 
 class ClickBinder : public QObject {
 public:
-    ClickBinder(QObject* parent, std::function<void(QLineEdit*)> onClick) : QObject(parent), onClick_(std::move(onClick))
+    ClickBinder(QObject* parent, std::function<void(QLineEdit*)> onClick)
+        : QObject(parent)
+        , onClick_(std::move(onClick))
     {
     }
     bool eventFilter(QObject* o, QEvent* e) override

@@ -86,8 +86,7 @@ bool ScreenInputInUse(const records::Settings& s);
 // EditWithScreenKeyboard / EditWithPasswordPad: only with both touch options
 // on and a visible, enabled field. A CANCEL on the password pad keeps the
 // field's text. Return whether the field changed.
-bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout = 1049,
-                            int* layoutAfter = nullptr);
+bool EditWithScreenKeyboard(QLineEdit* field, records::Settings& s, int inputLayout = 1049, int* layoutAfter = nullptr);
 bool EditWithPasswordPad(QLineEdit* field, const records::Settings& s);
 
 // The fields of the main window bound to the keyboard and to the pad.

@@ -16,8 +16,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTextBlock>
@@ -36,12 +36,17 @@ const QString kFilter = QStringLiteral("Шаблон отчёта (*.xml)|*.xml"
 
 ReportDesigner::ReportDesigner(const Report& report, const QString& templateSetting, const QString& dataFolder,
                                const QString& builtInName, QWidget* parent)
-    : QDialog(parent), report_(report), setting_(templateSetting), dataFolder_(dataFolder), builtInName_(builtInName)
+    : QDialog(parent)
+    , report_(report)
+    , setting_(templateSetting)
+    , dataFolder_(dataFolder)
+    , builtInName_(builtInName)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(builtInName == QLatin1String("frxReport_Chek") ? QStringLiteral("Дизайнер Чека")
-                   : builtInName == QLatin1String("frxReport_ZakitKassi") ? QStringLiteral("Дизайнер Закрытия Кассы")
-                                                                          : builtInName);
+                       : builtInName == QLatin1String("frxReport_ZakitKassi")
+                       ? QStringLiteral("Дизайнер Закрытия Кассы")
+                       : builtInName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     editor_ = new QPlainTextEdit(this);
@@ -146,7 +151,7 @@ void ReportDesigner::done(int result)
         const int answer = RunMessageBox(box);
         if (answer == QMessageBox::Save) {
             save();
-            if (modified())  // not saved (refused, cancelled or failed)
+            if (modified()) // not saved (refused, cancelled or failed)
                 return;
         } else if (answer != QMessageBox::Discard) {
             return;
@@ -266,8 +271,8 @@ void ReportDesigner::save()
 
 void ReportDesigner::saveAs()
 {
-    const QString start = templatePath().isEmpty() ? QDir(dataFolder_).filePath(builtInName_ + QStringLiteral(".xml"))
-                                                    : templatePath();
+    const QString start
+        = templatePath().isEmpty() ? QDir(dataFolder_).filePath(builtInName_ + QStringLiteral(".xml")) : templatePath();
     const QString path = QFileDialog::getSaveFileName(this, windowTitle(), start,
                                                       QString(kFilter).replace(QLatin1Char('|'), QLatin1Char(' ')));
     if (path.isEmpty())

@@ -48,7 +48,8 @@ void InstallReportWindows()
 }
 
 ReportPreview::ReportPreview(Report& report, QWidget* parent, const QString& printError)
-    : QDialog(parent), layouter_(std::make_unique<ReportLayouter>(report))
+    : QDialog(parent)
+    , layouter_(std::make_unique<ReportLayouter>(report))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report.title.isEmpty() ? report.name : report.title);
@@ -201,7 +202,7 @@ double ReportPreview::effectiveZoom() const
     const QSizeF size = p.pages[size_t(std::clamp(page_, 0, int(p.pages.size()) - 1))].size;
     QSize room = scroll_->viewport()->size() - QSize(24, 24);
     if (room.width() < 100 || room.height() < 100)
-        room = QSize(860, 900);  // before the window is laid out
+        room = QSize(860, 900); // before the window is laid out
     const double byWidth = room.width() / size.width();
     if (zoom_ == 0)
         return std::max(0.1, byWidth);
@@ -265,8 +266,8 @@ bool ReportPreview::savePdf(const QString& path, QString* error)
 
 void ReportPreview::saveWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), windowTitle() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("PDF"), windowTitle() + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -292,9 +293,9 @@ void ReportPreview::printWithDialog()
     // The dialog shows the first page's paper; what it is left at does not
     // change the pages, which keep their own size and orientation.
     const QSizeF first = p.pages[0].size / kPixelsPerMm;
-    printer.setPageLayout(QPageLayout(QPageSize(first, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
-                                      first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(first, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+                    first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, int(p.pages.size()));
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
@@ -344,12 +345,11 @@ bool ReportPreview::printTo(QPrinter& printer, QString* error, int* jobId)
         // The job options of the dialog's printer properties, as the
         // platform's print engine keeps them: name, value, name, value...
         // Paper and orientation stay those of the pages.
-        static const QStringList pageOptions = {QStringLiteral("media"), QStringLiteral("PageSize"),
-                                                QStringLiteral("PageRegion"), QStringLiteral("landscape"),
-                                                QStringLiteral("orientation-requested")};
-        const QStringList job = printer.printEngine()
-                                    ->property(QPrintEngine::PrintEnginePropertyKey(0xfe00))
-                                    .toStringList();
+        static const QStringList pageOptions
+            = {QStringLiteral("media"), QStringLiteral("PageSize"), QStringLiteral("PageRegion"),
+               QStringLiteral("landscape"), QStringLiteral("orientation-requested")};
+        const QStringList job
+            = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
         for (qsizetype i = 0; i + 1 < job.size(); i += 2)
             if (!pageOptions.contains(job[i], Qt::CaseInsensitive))
                 request.options.append(qMakePair(job[i].toUtf8(), job[i + 1].toUtf8()));

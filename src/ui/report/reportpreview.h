@@ -30,14 +30,13 @@ public:
     // The report and its data sets must live as long as the window.
     // `printError`, when given, is why the report was not printed; the
     // window shows it above the page.
-    explicit ReportPreview(report::Report& report, QWidget* parent = nullptr,
-                           const QString& printError = QString());
+    explicit ReportPreview(report::Report& report, QWidget* parent = nullptr, const QString& printError = QString());
     ~ReportPreview() override;
 
-    int pageCount() const;              // pages laid out so far
+    int pageCount() const; // pages laid out so far
     bool layoutDone() const;
     int currentPage() const { return page_; }
-    void showPage(int page);            // 0-based
+    void showPage(int page); // 0-based
     // Zoom factor (1 = 100 %); 0 fits the page width, -1 the whole page.
     void setZoom(double zoom);
     double zoom() const { return zoom_; }

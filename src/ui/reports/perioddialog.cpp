@@ -55,14 +55,38 @@ PeriodDialogWindow::PeriodDialogWindow(QWidget* parent, cashdesk::PeriodDialog& 
 
 PeriodDialogWindow::~PeriodDialogWindow() = default;
 
-QLineEdit* PeriodDialogWindow::DateEdit_S() const { return ui_->DateEdit_S; }
-QLineEdit* PeriodDialogWindow::TimeEdit_S() const { return ui_->TimeEdit_S; }
-QLineEdit* PeriodDialogWindow::DateEdit_PO() const { return ui_->DateEdit_PO; }
-QLineEdit* PeriodDialogWindow::TimeEdit_PO() const { return ui_->TimeEdit_PO; }
-QCheckBox* PeriodDialogWindow::CheckBox_TD4() const { return ui_->CheckBox_TD4; }
-QCheckBox* PeriodDialogWindow::CheckBox_PokVseComp() const { return ui_->CheckBox_PokVseComp; }
-QPushButton* PeriodDialogWindow::Button_OK() const { return ui_->Button_OK; }
-QPushButton* PeriodDialogWindow::Button_Cansel() const { return ui_->Button_Cansel; }
+QLineEdit* PeriodDialogWindow::DateEdit_S() const
+{
+    return ui_->DateEdit_S;
+}
+QLineEdit* PeriodDialogWindow::TimeEdit_S() const
+{
+    return ui_->TimeEdit_S;
+}
+QLineEdit* PeriodDialogWindow::DateEdit_PO() const
+{
+    return ui_->DateEdit_PO;
+}
+QLineEdit* PeriodDialogWindow::TimeEdit_PO() const
+{
+    return ui_->TimeEdit_PO;
+}
+QCheckBox* PeriodDialogWindow::CheckBox_TD4() const
+{
+    return ui_->CheckBox_TD4;
+}
+QCheckBox* PeriodDialogWindow::CheckBox_PokVseComp() const
+{
+    return ui_->CheckBox_PokVseComp;
+}
+QPushButton* PeriodDialogWindow::Button_OK() const
+{
+    return ui_->Button_OK;
+}
+QPushButton* PeriodDialogWindow::Button_Cansel() const
+{
+    return ui_->Button_Cansel;
+}
 
 QRadioButton* PeriodDialogWindow::RadioBox_TD(int code) const
 {

@@ -33,8 +33,7 @@ namespace kirvo::ui {
 class PeriodDialogWindow : public QDialog {
     Q_OBJECT
 public:
-    PeriodDialogWindow(QWidget* parent, cashdesk::PeriodDialog& logic, records::Settings& settings,
-                       Dialogs& dialogs);
+    PeriodDialogWindow(QWidget* parent, cashdesk::PeriodDialog& logic, records::Settings& settings, Dialogs& dialogs);
     ~PeriodDialogWindow() override;
 
     QLineEdit* DateEdit_S() const;

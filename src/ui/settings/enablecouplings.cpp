@@ -73,10 +73,9 @@ const QList<EnableCoupling>& EnableCouplings()
 const QList<const char*>& ControlsWithoutAction()
 {
     static const QList<const char*> controls
-        = {"Button_TestEmailDK",
-           "Button_AddNarSkidDK",   "Button_RedNarSkidDK", "Button_UdalNarSkidDK", "Button_SbrosNarDK",
-           "Button_AddKlientDK",    "Button_RedKlientDK",  "Button_UdalKlientDK",  "Button_PoiskDK",
-           "Button_SpisDK",         "Button_OtchetDK",     "Button_FotoKientDK"};
+        = {"Button_TestEmailDK", "Button_AddNarSkidDK", "Button_RedNarSkidDK", "Button_UdalNarSkidDK",
+           "Button_SbrosNarDK",  "Button_AddKlientDK",  "Button_RedKlientDK",  "Button_UdalKlientDK",
+           "Button_PoiskDK",     "Button_SpisDK",       "Button_OtchetDK",     "Button_FotoKientDK"};
     return controls;
 }
 

@@ -1,4 +1,6 @@
 #include "ui/settings/settingspages.h"
+#include "ui/report/reportdesigner.h"
+#include "ui/report/reportprinter.h"
 #include "ui/settings/adminsettingspage.h"
 #include "ui/settings/cardssettingspage.h"
 #include "ui/settings/databasesettingspage.h"
@@ -6,8 +8,6 @@
 #include "ui/settings/gamewindowsettingspage.h"
 #include "ui/settings/mainsettingspage.h"
 #include "ui/settings/receiptsettingspage.h"
-#include "ui/report/reportdesigner.h"
-#include "ui/report/reportprinter.h"
 
 #include "records/datetime.h"
 #include "records/history.h"
@@ -159,8 +159,8 @@ int32_t ToBgr(const QColor& c)
 
 struct SettingsPages::Binding {
     const FieldDesc* field = nullptr;
-    QWidget* widget = nullptr;                  // single control
-    QList<QPair<QRadioButton*, int>> radios;    // radio group
+    QWidget* widget = nullptr;               // single control
+    QList<QPair<QRadioButton*, int>> radios; // radio group
     QButtonGroup* group = nullptr;
 };
 
@@ -285,8 +285,9 @@ void SettingsPages::ShowValues(const Settings& s)
             // A colour button.
             pb->setProperty("kirvoColor", int(v.i));
             const QColor c = FromBgr(int32_t(v.i));
-            pb->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                  .arg(c.name(), qGray(c.rgb()) > 110 ? QStringLiteral("black") : QStringLiteral("white")));
+            pb->setStyleSheet(
+                QStringLiteral("background-color: %1; color: %2;")
+                    .arg(c.name(), qGray(c.rgb()) > 110 ? QStringLiteral("black") : QStringLiteral("white")));
         }
     }
 }
@@ -577,7 +578,8 @@ void SettingsPages::Connect()
         auto* button = tabs_->findChild<QPushButton*>(QStringLiteral("Button_TestEmailDK"));
         auto* field = tabs_->findChild<QLineEdit*>(QStringLiteral("Edit_EmailKientDK"));
         records::Settings values = PageValues();
-        for (QString* t : {&values.Edit_PNLogin, &values.PasswordEdit_PNParol, &values.Edit_PNEmail, &values.Edit_PNHost})
+        for (QString* t :
+             {&values.Edit_PNLogin, &values.PasswordEdit_PNParol, &values.Edit_PNEmail, &values.Edit_PNHost})
             *t = t->trimmed();
         if (!net::MailSettingsComplete(values)) {
             station_.Settings.Check_OtprEmailVV = 0;
@@ -595,11 +597,14 @@ void SettingsPages::Connect()
                 button->setEnabled(true);
         });
     });
-    onClick("Button_lang", [this] { ChooseFile("Edit_lang", GetTextN(280), QStringLiteral("Language (*.lng);;All files (*)")); });
-    onClick("Button_Fail_Chek",
-            [this] { ChooseFile("EditF_Chek", GetTextN(281), QStringLiteral("Report template (*.xml);;All files (*)")); });
-    onClick("Button_Fail_ZK",
-            [this] { ChooseFile("EditF_ZK", GetTextN(1067), QStringLiteral("Report template (*.xml);;All files (*)")); });
+    onClick("Button_lang",
+            [this] { ChooseFile("Edit_lang", GetTextN(280), QStringLiteral("Language (*.lng);;All files (*)")); });
+    onClick("Button_Fail_Chek", [this] {
+        ChooseFile("EditF_Chek", GetTextN(281), QStringLiteral("Report template (*.xml);;All files (*)"));
+    });
+    onClick("Button_Fail_ZK", [this] {
+        ChooseFile("EditF_ZK", GetTextN(1067), QStringLiteral("Report template (*.xml);;All files (*)"));
+    });
     // The template designers edit the file the setting names (or the
     // built-in layout) and give back the setting to store.
     auto designer = [this](const char* edit, const char* builtIn) {
@@ -629,7 +634,8 @@ void SettingsPages::Connect()
                    seti && seti->isChecked() ? QStringLiteral("FireBird (*.GDB *.gdb);;All files (*)") : QString());
     });
     onClick("Button_IspFonIzobr", [this] {
-        ChooseFile("Edit_IspFonIzobrS", GetTextN(1351), QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png);;All files (*)"));
+        ChooseFile("Edit_IspFonIzobrS", GetTextN(1351),
+                   QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png);;All files (*)"));
     });
     onClick("Button_FotoPriv", [this] {
         ChooseFile("Edit_FotoPriv", GetTextN(1351), QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png);;All files (*)"));
@@ -686,9 +692,12 @@ void SettingsPages::Connect()
             if (row < 0 || row >= station_.Settings.CardHolderList.size())
                 return;
             const records::AListKlSkid& k = station_.Settings.CardHolderList[row];
-            const QPair<const char*, QString> fields[] = {{"Edit_FIOKientDK", k.FIO},     {"Edit_AdresKientDK", k.Adres},
-                                                          {"Edit_TelKientDK", k.Tel},     {"Edit_EmailKientDK", k.Email},
-                                                          {"Edit_KodKientDK", k.Kod},     {"Edit_FotoKientDK", k.Foto},
+            const QPair<const char*, QString> fields[] = {{"Edit_FIOKientDK", k.FIO},
+                                                          {"Edit_AdresKientDK", k.Adres},
+                                                          {"Edit_TelKientDK", k.Tel},
+                                                          {"Edit_EmailKientDK", k.Email},
+                                                          {"Edit_KodKientDK", k.Kod},
+                                                          {"Edit_FotoKientDK", k.Foto},
                                                           {"CalcEdit_PredoplKientDK", money::FormatMoney(k.Avans)}};
             for (const auto& [name, text] : fields)
                 if (auto* e = tabs_->findChild<QLineEdit*>(QString::fromLatin1(name)))
@@ -716,8 +725,9 @@ void SettingsPages::ChooseFile(const char* editName, const QString& title, const
     if (picked.isEmpty() || !QFileInfo(picked).isFile())
         return;
     const QFileInfo fi(picked);
-    const bool inData = QDir::cleanPath(fi.absolutePath()).compare(QDir::cleanPath(QDir(data).absolutePath()),
-                                                                   Qt::CaseInsensitive) == 0;
+    const bool inData
+        = QDir::cleanPath(fi.absolutePath()).compare(QDir::cleanPath(QDir(data).absolutePath()), Qt::CaseInsensitive)
+        == 0;
     edit->setText(inData ? fi.fileName() : QDir::toNativeSeparators(fi.absoluteFilePath()));
 }
 
@@ -776,7 +786,8 @@ void SettingsPages::ChoosePrinter(bool receipt)
 {
     QString& name = receipt ? held_.ReceiptPrinter : held_.ReportPrinter;
     name = ::kirvo::ui::ChoosePrinter(name, tabs_);
-    if (auto* pb = tabs_->findChild<QPushButton*>(QString::fromLatin1(receipt ? "Button_PrinterChek" : "Button_PrinterOtchet")))
+    if (auto* pb
+        = tabs_->findChild<QPushButton*>(QString::fromLatin1(receipt ? "Button_PrinterChek" : "Button_PrinterOtchet")))
         pb->setToolTip(name);
 }
 

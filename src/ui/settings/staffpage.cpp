@@ -11,7 +11,10 @@
 namespace kirvo::ui {
 
 StaffPage::StaffPage(QWidget* root, app::Station& station, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), st_(station), dialogs_(dialogs), editor_(station.Settings.StaffList, dialogs)
+    : QObject(parent)
+    , st_(station)
+    , dialogs_(dialogs)
+    , editor_(station.Settings.StaffList, dialogs)
 {
     if (!root)
         return;
@@ -57,7 +60,8 @@ bool StaffPage::eventFilter(QObject* watched, QEvent* e)
     // them off (the pages' enable couplings) is undone.
     if (e->type() == QEvent::EnabledChange)
         if (auto* b = qobject_cast<QPushButton*>(watched); b && !b->isEnabled())
-            QMetaObject::invokeMethod(b, [b] { b->setEnabled(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                b, [b] { b->setEnabled(true); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, e);
 }
 

@@ -297,7 +297,7 @@ Target ParseTarget(const QString& text)
 QString ReportPeriods()
 {
     return GetTextN(1140) + QStringLiteral(", ") + GetTextN(389) + QStringLiteral(", ") + GetTextN(390)
-           + QStringLiteral(", ") + GetTextN(391);
+        + QStringLiteral(", ") + GetTextN(391);
 }
 
 QString Format(const QString& format, const QString& text)
@@ -424,9 +424,7 @@ void WindowCaptions::Run(const char* table, CaptionPass& pass)
             if (t.kind == QLatin1String("prop")) {
                 window_->setProperty(t.name.toUtf8().constData(), value);
                 done = true;
-            } else if (QWidget* w = window_->objectName() == t.name
-                                        ? window_
-                                        : window_->findChild<QWidget*>(t.name)) {
+            } else if (QWidget* w = window_->objectName() == t.name ? window_ : window_->findChild<QWidget*>(t.name)) {
                 if (t.kind == QLatin1String("cap"))
                     done = SetCaption(w, value);
                 else if (t.kind == QLatin1String("hint")) {

@@ -24,7 +24,10 @@ inline constexpr char kInquiryAddress[] = "";
 
 class WindowCaptions : public CaptionWriter {
 public:
-    explicit WindowCaptions(QWidget* window) : window_(window) {}
+    explicit WindowCaptions(QWidget* window)
+        : window_(window)
+    {
+    }
     void WriteWelcomeCaptions(CaptionPass& pass) override;
     void WriteWindowCaptions(CaptionPass& pass) override;
 

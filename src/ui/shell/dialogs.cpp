@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -101,8 +101,8 @@ void WindowDialogs::Sound(bool warning)
 void WindowDialogs::Notice(const QString& text, bool warning)
 {
     Sound(warning);
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, Caption(),
-                    app::FramedMessage(text), QMessageBox::Ok, parent_);
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, Caption(), app::FramedMessage(text),
+                    QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("ShowMsg"));
     box.button(QMessageBox::Ok)->setText(CurrentDialogKit().ok);
     KeepOnTop(box, parent_);
@@ -113,8 +113,8 @@ void WindowDialogs::Notice(const QString& text, bool warning)
 bool WindowDialogs::Question(const QString& text, bool warning)
 {
     Sound(warning);
-    QMessageBox box(QMessageBox::Question, Caption(), app::FramedMessage(text),
-                    QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(QMessageBox::Question, Caption(), app::FramedMessage(text), QMessageBox::Yes | QMessageBox::No,
+                    parent_);
     box.setObjectName(QStringLiteral("AskYesNo"));
     const DialogKitStrings kit = CurrentDialogKit();
     box.button(QMessageBox::Yes)->setText(kit.yes);

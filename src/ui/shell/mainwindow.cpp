@@ -6,29 +6,29 @@
 #include "report/reporttemplate.h"
 
 #include "app/settingsapply.h"
-#include "ui/games/gamespage.h"
+#include "cards/resets.h"
+#include "i18n/texts.h"
+#include "net/mail.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
+#include "ui/camera/stationcamera.h"
 #include "ui/cards/carddialog.h"
 #include "ui/cards/cardtab.h"
 #include "ui/cards/hiddencardfield.h"
-#include "cards/resets.h"
-#include "ui/gamewindow/gametile.h"
-#include "ui/gamewindow/gamewindowmode.h"
-#include "ui/payment/paymentdesk.h"
-#include "ui/gamewindow/videopanel.h"
-#include "ui/gamewindow/enlargedpreview.h"
-#include "ui/gamewindow/idleadvert.h"
-#include "ui/gamewindow/idlemedia.h"
-#include "ui/input/pads.h"
-#include "ui/input/screenkeyboard.h"
-#include "i18n/texts.h"
-#include "ui/settings/settingspages.h"
 #include "ui/cashdesk/cashdeskpage.h"
 #include "ui/cashdesk/cashdeskwiring.h"
-#include "ui/camera/stationcamera.h"
+#include "ui/games/gamespage.h"
+#include "ui/gamewindow/enlargedpreview.h"
+#include "ui/gamewindow/gametile.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/gamewindow/idleadvert.h"
+#include "ui/gamewindow/idlemedia.h"
+#include "ui/gamewindow/videopanel.h"
+#include "ui/input/pads.h"
+#include "ui/input/screenkeyboard.h"
+#include "ui/payment/paymentdesk.h"
 #include "ui/reports/reportlinks.h"
-#include "records/actionlog.h"
-#include "records/datetime.h"
-#include "net/mail.h"
+#include "ui/settings/settingspages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QInputMethod>
 #include <QLabel>
@@ -60,14 +61,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QHeaderView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace kirvo::ui {
 
 namespace {
-
 
 // The looks the skin choice offers, by SkinIndex; their names are those of
 // the interface language (SkinName).
@@ -174,9 +173,9 @@ MainWindow::MainWindow(QWidget* parent)
     settingsTabs_ = new QTabWidget(Page(kPageSettings));
     settingsTabs_->setObjectName(QStringLiteral("PageControl_Nastr"));
     const char* tabs[] = {"TabSheet_NOsn", "TabSheet_NKlient", "TabSheet_NChek", "TabSheet_Igri",
-                          "TabSheet_NDK", "TabSheet_NAdm", "TabSheet_NBD"};
-    const char* captions[] = {"Основные", "Игровое окно", "Чек", "Игры",
-                              "Дисконтные Карты", "Администратор", "База Данных"};
+                          "TabSheet_NDK",  "TabSheet_NAdm",    "TabSheet_NBD"};
+    const char* captions[]
+        = {"Основные", "Игровое окно", "Чек", "Игры", "Дисконтные Карты", "Администратор", "База Данных"};
     for (int i = 0; i < 7; ++i) {
         auto* tab = new QWidget(settingsTabs_);
         tab->setObjectName(QString::fromLatin1(tabs[i]));
@@ -221,8 +220,9 @@ MainWindow::MainWindow(QWidget* parent)
     BuildTimers();
     BuildGameWindowMode();
     // Operator access, the staff list, on-screen input and the lockdown.
-    access_ = new WindowAccess(this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
-                               [this] { return inputLayout_; }, this, [this](int l) { inputLayout_ = l; });
+    access_ = new WindowAccess(
+        this, station_, dialogs_, Timer(QStringLiteral("Timer_AutVihRP")), settingsTabs_,
+        [this] { return inputLayout_; }, this, [this](int l) { inputLayout_ = l; });
     access_->Access().resetTitle = [this] { UpdateTitle(); };
     access_->Prompts().SetStaffCard([this] { return AskStaffCard(this, station_); });
     if (access_->Staff())
@@ -311,10 +311,22 @@ void MainWindow::BuildGameWindowMode()
         connect(b, &QAbstractButton::clicked, this, [this] { gameMode_->payment().ShowTerminalProperties(); });
 }
 
-void MainWindow::StartPhotoLogCamera() { camera_->StartPhotoLog(); }
-void MainWindow::StopPhotoLogCamera() { camera_->StopPhotoLog(); }
-void MainWindow::CreateScreenRecorder() { camera_->StartRecorder(gameMode_->session()); }
-void MainWindow::FreeScreenRecorder() { camera_->FreeRecorder(); }
+void MainWindow::StartPhotoLogCamera()
+{
+    camera_->StartPhotoLog();
+}
+void MainWindow::StopPhotoLogCamera()
+{
+    camera_->StopPhotoLog();
+}
+void MainWindow::CreateScreenRecorder()
+{
+    camera_->StartRecorder(gameMode_->session());
+}
+void MainWindow::FreeScreenRecorder()
+{
+    camera_->FreeRecorder();
+}
 
 void MainWindow::ComputeGameLayout()
 {
@@ -469,8 +481,7 @@ void MainWindow::BuildWelcomePage()
     QLabel* l1 = MakeLabel(texts, "ButtonLabel_Priv1", QStringLiteral("Добро пожаловать в программу Kirvo 2.17"));
     QLabel* l2 = MakeLabel(texts, "ButtonLabel_Priv2",
                            QStringLiteral("Разработка и сопровождение:") + QString::fromUtf8(kAuthorCredit));
-    QLabel* l3 = MakeLabel(texts, "ButtonLabel_Priv3",
-                           QStringLiteral("Версия от ") + QString::fromUtf8(kVersionDate));
+    QLabel* l3 = MakeLabel(texts, "ButtonLabel_Priv3", QStringLiteral("Версия от ") + QString::fromUtf8(kVersionDate));
     l1->setToolTip(QStringLiteral(" Перейти в режим Игровое окно "));
     QFont big = l1->font();
     big.setPointSize(26);
@@ -555,10 +566,12 @@ void MainWindow::BuildSettingsLinkBar()
     linkBarNastr_->setObjectName(QStringLiteral("LinkBar_Nastr"));
     linkBarNastr_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     linkBarNastr_->setFocusPolicy(Qt::StrongFocus);
-    QAction* skin = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Выбор Скина"));
+    QAction* skin
+        = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Выбор Скина"));
     skin->setObjectName(QStringLiteral("LinkBar_Nastr_Skin"));
     connect(skin, &QAction::triggered, this, &MainWindow::ChooseSkin);
-    QAction* apply = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"));
+    QAction* apply
+        = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"));
     apply->setObjectName(QStringLiteral("LinkBar_Nastr_Apply"));
     connect(apply, &QAction::triggered, this, [this] {
         if (applySettingsPage)
@@ -638,11 +651,11 @@ bool MainWindow::Start(const StartOptions& options)
     };
     // A card holder's counters changed by a payment reach the settings file.
     gameMode_->payment().cardHolderBooked = [this] { SaveChangedSettings(); };
-    settingsPages_->sendTestMail = [this](const records::Settings& values, const net::MailNotice& n,
-                                          std::function<void(bool)> done) {
-        if (!mailer_->SendMailWith(values, n, [done](const net::SendResult& r) { done(r.sent); }))
-            done(false);
-    };
+    settingsPages_->sendTestMail
+        = [this](const records::Settings& values, const net::MailNotice& n, std::function<void(bool)> done) {
+              if (!mailer_->SendMailWith(values, n, [done](const net::SendResult& r) { done(r.sent); }))
+                  done(false);
+          };
     env.db = runtime_.Db();
     env.dbSettings = &runtime_.DbValues();
     env.buildTextTable = [this](int index, QString& file) {
@@ -654,14 +667,13 @@ bool MainWindow::Start(const StartOptions& options)
     // that does not read is named with its error and the setting cleared.
     auto language = [this] { return int(station_.Settings.LanguageIndex); };
     runtime_.useReceiptTemplate = report::TemplateSettingHook(QStringLiteral("frxReport_Chek"), &dialogs_, language);
-    runtime_.useDayClosingTemplate =
-        report::TemplateSettingHook(QStringLiteral("frxReport_ZakitKassi"), &dialogs_, language);
+    runtime_.useDayClosingTemplate
+        = report::TemplateSettingHook(QStringLiteral("frxReport_ZakitKassi"), &dialogs_, language);
     env.useReceiptTemplate = runtime_.useReceiptTemplate;
     env.useDayClosingTemplate = runtime_.useDayClosingTemplate;
     settingsPages_->SetDbSettings(&runtime_.DbValues());
-    runtime_.backgroundSaveFailed = [this](const QString& error) {
-        ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error);
-    };
+    runtime_.backgroundSaveFailed
+        = [this](const QString& error) { ShowErrorBox(this, QString::fromLatin1(app::kProgramTitle), error); };
     settingsPages_->SetSaveSettings([this] {
         QString error;
         StoreListLayouts();
@@ -1040,15 +1052,9 @@ void MainWindow::RefreshModeButtons()
     acts[1]->setEnabled(!locked);
     acts[2]->setEnabled(!(locked && lockedAfterApply_));
     switch (WorkMode()) {
-    case app::kModeGameWindow:
-        SelectModeButton(0);
-        break;
-    case app::kModeCashDesk:
-        SelectModeButton(1);
-        break;
-    case app::kModeSettings:
-        SelectModeButton(2);
-        break;
+    case app::kModeGameWindow: SelectModeButton(0); break;
+    case app::kModeCashDesk: SelectModeButton(1); break;
+    case app::kModeSettings: SelectModeButton(2); break;
     default:
         for (QAction* a : acts)
             a->setChecked(false);
@@ -1240,14 +1246,9 @@ void MainWindow::LeaveFullScreen()
 void MainWindow::CtrlSpaceKey()
 {
     switch (app::CtrlSpaceStep(station_.Settings, WorkMode(), fullScreen_ || ClientIsFullScreen())) {
-    case app::FullScreenStep::Enter:
-        EnterFullScreen();
-        break;
-    case app::FullScreenStep::Leave:
-        LeaveFullScreen();
-        break;
-    case app::FullScreenStep::Nothing:
-        break;
+    case app::FullScreenStep::Enter: EnterFullScreen(); break;
+    case app::FullScreenStep::Leave: LeaveFullScreen(); break;
+    case app::FullScreenStep::Nothing: break;
     }
 }
 
@@ -1271,12 +1272,8 @@ void MainWindow::HomeKey()
     const records::Settings& s = station_.Settings;
     const int choice = actionMenu ? actionMenu() : DefaultActionMenu();
     switch (choice) {
-    case 1:
-        OperatorLogin(true);
-        break;
-    case 2:
-        cashDesk_->Zakrit_KassaClick();
-        break;
+    case 1: OperatorLogin(true); break;
+    case 2: cashDesk_->Zakrit_KassaClick(); break;
     case 3:
         if (s.Check_NeOtbrPanPusk)
             ShowTaskBar(true);
@@ -1293,8 +1290,7 @@ void MainWindow::HomeKey()
         if (cashDesk_->CloseAtSwitchOff())
             Timer(QStringLiteral("Timer_ViklPC"))->start();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

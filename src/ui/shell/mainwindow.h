@@ -5,9 +5,9 @@
 // station around it.
 #include "app/startup.h"
 #include "app/station.h"
+#include "ui/access/windowaccess.h"
 #include "ui/shell/captions.h"
 #include "ui/shell/dialogs.h"
-#include "ui/access/windowaccess.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -51,8 +51,8 @@ enum PageIndex { kPageGameWindow = 0, kPageSettings = 1, kPageCashDesk = 2, kPag
 // What the start-up is given.
 struct StartOptions {
     QString dataFolder;
-    QString yazikPath;        // empty: yazik.txt in the current directory
-    bool interactive = true;  // false: no password or menu dialogs (tests)
+    QString yazikPath;       // empty: yazik.txt in the current directory
+    bool interactive = true; // false: no password or menu dialogs (tests)
 };
 
 // The station's one main window; its object name is the form's, "TAForm1".
@@ -182,6 +182,7 @@ private:
     QTimer* AddTimer(const char* name, int interval, bool running, bool singleShot = false);
 
     void ApplyLoadedSettings();
+
 public:
     // What applying the settings puts into effect in the window.
     void PutAppliedIntoEffect(const app::ApplyResult& r);
@@ -207,7 +208,7 @@ private:
 
     // Steps that later parts of the program fill; each is called where the
     // start-up, the modes or the shut-down need it.
-    void CountGamesInUse() {}
+    void CountGamesInUse() { }
     void ComputeGameLayout();
     void RebuildTiles();
     void StopTileVideos();
