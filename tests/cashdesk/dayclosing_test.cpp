@@ -1,4 +1,4 @@
-// The day closing: the sums over the Part's edge cases, the cash day
+// The day closing: the sums over their edge cases, the cash day
 // checks, the totals and the order numbering, the action log, the mail and
 // the report in both modes, switch-off, an old closing shown again, a full
 // disk and a crash at every step.
