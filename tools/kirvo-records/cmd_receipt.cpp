@@ -4,6 +4,8 @@
 // is written.
 #include "commands.h"
 
+#include "app/settingsapply.h"
+
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/history.h"
@@ -20,43 +22,6 @@
 #include <QTextStream>
 
 namespace kirvo::tool {
-
-namespace {
-
-int Failed(const QString& message)
-{
-    QTextStream(stderr) << "kirvo-records: " << message << "\n";
-    return 1;
-}
-
-// The image of a record file, or empty with the reason.
-QByteArray ReadImage(const QString& path, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return {};
-    }
-    QByteArray image;
-    if (!lzss::DecodeFile(f.readAll(), image)) {
-        *error = QStringLiteral("%1: damaged compressed stream").arg(QDir::toNativeSeparators(path));
-        return {};
-    }
-    return image;
-}
-
-void UseAmountOptions(const records::Settings& s)
-{
-    money::MoneyOptions mo = money::CurrentMoneyOptions();
-    mo.RoundingMode = s.RadioBox_Okrug;
-    mo.CheckBox_Dob_DE = s.CheckBox_Dob_DE != 0;
-    mo.Edit_Dob_DES = s.Edit_Dob_DES;
-    mo.Check_Kol_SchetB = s.Check_Kol_SchetB != 0;
-    mo.SpinEdit_Kol_Schet = s.SpinEdit_Kol_Schet;
-    money::SetMoneyOptions(mo);
-}
-
-} // namespace
 
 int CmdReceipt(const QStringList& args)
 {
@@ -84,13 +49,13 @@ int CmdReceipt(const QStringList& args)
         QJsonObject fields;
         if (f.open(QIODevice::ReadOnly) && records::DumpSettingsFile(f.readAll(), fields, nullptr))
             storedTemplate = fields.value(QStringLiteral("EditF_Chek")).toString();
-        const QByteArray image = ReadImage(settingsPath, &why);
+        const QByteArray image = ReadRecordFile(settingsPath, &why);
         if (image.isEmpty()
             || records::LoadSettingsFromImage(image, settings, env).state != records::SettingsFileState::Read)
             QTextStream(stderr) << "kirvo-records: Posl.k17 does not read whole; the defaults are used where it "
                                    "fails\n";
     }
-    UseAmountOptions(settings);
+    app::UseAmountOptions(settings);
     if (HasBuiltInTable(settings.LanguageIndex))
         SetCurrentTextTable(BuiltInTable(settings.LanguageIndex));
     else
@@ -99,7 +64,7 @@ int CmdReceipt(const QStringList& args)
     // The order: the newest one with that receipt number (the numbers start
     // again after 999999 and at a day closing).
     const QString historyPath = QDir(dataDir).filePath(QStringLiteral("Istr.k17"));
-    const QByteArray historyImage = ReadImage(historyPath, &why);
+    const QByteArray historyImage = ReadRecordFile(historyPath, &why);
     if (historyImage.isEmpty())
         return Failed(why);
     records::History history;

@@ -4,6 +4,8 @@
 // report --list names them. Nothing in the data folder is written.
 #include "commands.h"
 
+#include "app/settingsapply.h"
+
 #include "cashdesk/reportdata.h"
 #include "i18n/texts.h"
 #include "money/amounts.h"
@@ -25,27 +27,6 @@
 namespace kirvo::tool {
 
 namespace {
-
-int Failed(const QString& message)
-{
-    QTextStream(stderr) << "kirvo-records: " << message << "\n";
-    return 1;
-}
-
-QByteArray ReadRecordFile(const QString& path, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return {};
-    }
-    QByteArray image;
-    if (!lzss::DecodeFile(f.readAll(), image)) {
-        *error = QStringLiteral("%1: damaged compressed stream").arg(QDir::toNativeSeparators(path));
-        return {};
-    }
-    return image;
-}
 
 // "2026-03-05" or "2026-03-05T14:30"; `dayOnly` tells which.
 std::optional<QDateTime> ParseWhen(const QString& text, bool* dayOnly)
@@ -138,13 +119,7 @@ int CmdReport(const QStringList& args)
             QTextStream(stderr) << "kirvo-records: Posl.k17 does not read whole; the defaults are used where it "
                                    "fails\n";
     }
-    money::MoneyOptions mo = money::CurrentMoneyOptions();
-    mo.RoundingMode = settings.RadioBox_Okrug;
-    mo.CheckBox_Dob_DE = settings.CheckBox_Dob_DE != 0;
-    mo.Edit_Dob_DES = settings.Edit_Dob_DES;
-    mo.Check_Kol_SchetB = settings.Check_Kol_SchetB != 0;
-    mo.SpinEdit_Kol_Schet = settings.SpinEdit_Kol_Schet;
-    money::SetMoneyOptions(mo);
+    app::UseAmountOptions(settings);
     SetCurrentTextTable(BuiltInTable(HasBuiltInTable(settings.LanguageIndex) ? settings.LanguageIndex : 0));
     // The orders are read from the folder's history, whatever mode the
     // station ran in; the period is the one given.

@@ -2,6 +2,7 @@
 // Sub-commands of kirvo-records. Each returns the process exit code:
 // 0 success, 1 the operation failed (unreadable file, codec result 1),
 // 2 usage error (a message has been printed).
+#include <QByteArray>
 #include <QStringList>
 
 namespace kirvo::tool {
@@ -19,5 +20,9 @@ int CmdReport(const QStringList& args);
 
 // Prints to standard error and returns 2.
 int UsageError(const QString& message);
+// Prints "kirvo-records: message" to standard error and returns 1.
+int Failed(const QString& message);
+// The image of a compressed record file, or empty with the reason.
+QByteArray ReadRecordFile(const QString& path, QString* error);
 
 } // namespace kirvo::tool

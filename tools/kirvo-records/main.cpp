@@ -1,7 +1,11 @@
 // kirvo-records: support tool for the station's record files.
 #include "commands.h"
 
+#include "records/lzss.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -25,6 +29,27 @@ int UsageError(const QString& message)
            "                     [--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT\n"
            "       kirvo-records report --list\n";
     return 2;
+}
+
+int Failed(const QString& message)
+{
+    QTextStream(stderr) << "kirvo-records: " << message << "\n";
+    return 1;
+}
+
+QByteArray ReadRecordFile(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return {};
+    }
+    QByteArray image;
+    if (!lzss::DecodeFile(f.readAll(), image)) {
+        *error = QStringLiteral("%1: damaged compressed stream").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return image;
 }
 
 } // namespace kirvo::tool
