@@ -71,7 +71,7 @@ QString CardCellText(const QList<records::AListKlSkid>& holders, int row, int co
     case kColNumber: return QString::number(row + 1);
     case kColDate: return FormatDate(k.DatS);
     case kColFio: return k.FIO;
-    case kColPhoto: return GetTextN(k.Foto.size() > 4 ? kTextYes : kTextNo);
+    case kColPhoto: return k.Foto.size() > 4 ? GetTextOr(kTextYes, "Да") : GetTextOr(kTextNo, "Нет");
     case kColBirthday: return k.DR < 10000 ? QString() : FormatDate(k.DR);
     case kColAddress: return k.Adres;
     case kColPhone: return k.Tel;

@@ -18,7 +18,7 @@ class CardsSettingsPage;
 
 namespace kirvo::ui {
 
-class CardHolderModel;
+class CardHolderListModel;
 
 class CardsSettingsPage : public QWidget {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
 
 private:
     std::unique_ptr<Ui::CardsSettingsPage> ui_;
-    CardHolderModel* holders_;
+    CardHolderListModel* holders_;
 };
 
 } // namespace kirvo::ui
