@@ -4,6 +4,7 @@
 #include "money/amounts.h"
 #include "records/actionlog.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kirvo::drivers {
@@ -37,6 +38,22 @@ QString Texted(int n, const QString& value)
     return GetTextN(n) + QStringLiteral(": ") + value;
 }
 
+qint64 ToKopecks(double v)
+{
+    return std::isfinite(v) ? qint64(std::llround(v * 100)) : 0;
+}
+
+double FromKopecks(qint64 k)
+{
+    return double(k) / 100;
+}
+
+// The receipt number as the receipt and its notices show it: "Счёт № 000042".
+QString ReceiptNumberText(const records::AListOplIIgri& order)
+{
+    return GetTextN(60) + QLatin1Char(' ') + money::FormatReceiptNumber(QString::number(order.NChet));
+}
+
 // The lines before the sales: the header, who sold, the card, its holder,
 // the discount, the advance and the separator.
 std::vector<ReceiptLine> ReceiptHead(const records::AListOplIIgri& order, const FiscalReceiptSettings& s)
@@ -48,8 +65,7 @@ std::vector<ReceiptLine> ReceiptHead(const records::AListOplIIgri& order, const 
         lines.push_back({ReceiptLine::Header, GetTextN(1244) + QLatin1Char(' ') + s.Edit_INN_Zavd});
     if (!s.Edit_Adr_Zavd.isEmpty())
         lines.push_back({ReceiptLine::Header, s.Edit_Adr_Zavd});
-    lines.push_back({ReceiptLine::Header,
-                     GetTextN(60) + QLatin1Char(' ') + money::FormatReceiptNumber(QString::number(order.NChet))});
+    lines.push_back({ReceiptLine::Header, ReceiptNumberText(order)});
     if (!order.Naim_Adm.isEmpty())
         lines.push_back({ReceiptLine::Text, Texted(78, order.Naim_Adm)});
     if (!order.Kod.isEmpty())
@@ -87,21 +103,6 @@ std::vector<ReceiptLine> ReceiptTail(const FiscalReceiptSettings& s)
     return {{ReceiptLine::Text, QStringLiteral(" ")},
             {ReceiptLine::Header, s.Edit_PoslNadp},
             {ReceiptLine::Text, QStringLiteral(" ")}};
-}
-
-// The cash handed over and the part paid without cash; each 0 below a
-// kopeck. The order's Nalich already is the cash handed over (500 for a game
-// of 450): the registrar works out the change itself, so adding Sdacha again
-// would book 550 as received and print 100 as change.
-double CashPayment(const records::AListOplIIgri& order)
-{
-    return order.Nalich >= 0.01 ? RoundPrice(order.Nalich) : 0.0;
-}
-
-double CashlessPayment(const records::AListOplIIgri& order)
-{
-    const double rest = order.StoimItg - order.Nalich;
-    return rest >= 0.01 ? RoundPrice(rest) : 0.0;
 }
 
 // The first driver: every method answers its code; the device is enabled
@@ -187,6 +188,56 @@ private:
 
 // ---------------------------------------------------------------------------
 
+FiscalReceiptSums FiscalSumsOf(const records::AListOplIIgri& order)
+{
+    FiscalReceiptSums r;
+    // The amounts are taken as the payment rounded them (RoundPrice, the
+    // rounding the till adds them with), then in kopecks.
+    const qint64 due = qMax<qint64>(0, ToKopecks(RoundPrice(order.StoimItg)));
+    // With a card, StoimItg is what was left after the discount and the
+    // advance; the amount after the discount alone is the price less the
+    // discount, rounded as the discount rules round it.
+    if (!order.Kod.isEmpty())
+        r.advance = qMax<qint64>(0, ToKopecks(RoundPrice(order.Stoim - order.SumSk)) - due);
+    r.total = due + r.advance;
+    r.cash = order.Nalich >= 0.01 ? ToKopecks(RoundPrice(order.Nalich)) : 0;
+    r.change = order.Sdacha >= 0.01 ? ToKopecks(RoundPrice(order.Sdacha)) : 0;
+    r.cashless = qMax<qint64>(0, due - (r.cash - r.change));
+
+    // The lines at their discounted prices: the difference between the
+    // lines' sums and the total is spread over the lines by their sums.
+    std::vector<qint64> sums;
+    qint64 lines = 0;
+    for (const records::AListKIgri& item : order.PLKIgri) {
+        sums.push_back(qMax<qint64>(0, ToKopecks(item.Stoim * qMax(1, item.Kol))));
+        lines += sums.back();
+    }
+    const qint64 off = lines - r.total;
+    qint64 spread = 0;
+    for (size_t i = 0; i < sums.size(); ++i) {
+        qint64 part = 0;
+        if (i + 1 == sums.size())
+            part = off - spread;
+        else if (lines > 0)
+            part = qint64(std::llround(double(off) * double(sums[i]) / double(lines)));
+        spread += part;
+        const qint64 sum = qMax<qint64>(0, sums[i] - part);
+        const qint64 quantity = qMax(1, order.PLKIgri[i].Kol);
+        const QString& name = order.PLKIgri[i].NameIgri;
+        // A sum that does not divide by the quantity: all units but one at
+        // the lower price, the last one with the odd kopecks.
+        if (sum % quantity == 0) {
+            r.sales.push_back({name, sum / quantity, quantity});
+        } else {
+            const qint64 unit = sum / quantity;
+            if (quantity > 1)
+                r.sales.push_back({name, unit, quantity - 1});
+            r.sales.push_back({name, sum - unit * (quantity - 1), 1, quantity > 1});
+        }
+    }
+    return r;
+}
+
 void DriverHooks::Warn(const QString& text) const
 {
     if (showWarning)
@@ -205,6 +256,12 @@ void DriverHooks::Log(int action, int table, int id, const QString& note) const
         logAction(action, table, id, note);
     else
         records::LogAction(action, table, id, note);
+}
+
+void DriverHooks::Notice(const QString& text) const
+{
+    if (notice)
+        notice(text);
 }
 
 FiscalReceiptSettings FiscalReceiptSettingsFrom(const records::Settings& s)
@@ -240,7 +297,19 @@ FiscalRegistrar::FiscalRegistrar(FiscalPasswords passwords, DriverHooks hooks)
 {
 }
 
-template <class Run> FiscalResult FiscalRegistrar::RunAtol(int mode, const QString& password, bool isReceipt, Run run)
+void FiscalRegistrar::ReceiptFailed(const records::AListOplIIgri& order, const QString& text, const QString& detail,
+                                    FiscalResult& r)
+{
+    // The receipt was paid and recorded; only its fiscal receipt is
+    // missing. The operator hears which one when an operator mode opens,
+    // the action log keeps the registrar's words with the number.
+    r.notice = text + QLatin1Char('\n') + ReceiptNumberText(order);
+    hooks_.Log(kFiscalErrorAction, kOrderTable, order.ID, ReceiptNumberText(order) + QStringLiteral(": ") + detail);
+    hooks_.Notice(r.notice);
+}
+
+template <class Run>
+FiscalResult FiscalRegistrar::RunAtol(int mode, const QString& password, const records::AListOplIIgri* receipt, Run run)
 {
     FiscalResult r;
     try {
@@ -258,14 +327,29 @@ template <class Run> FiscalResult FiscalRegistrar::RunAtol(int mode, const QStri
             r.step = stop.step;
             r.code = stop.code;
             const QString description = atol_->ResultDescription();
-            hooks_.Warn(GetTextN(kTextRegistrarError) + QStringLiteral(": ") + description);
-            hooks_.Log(kFiscalErrorAction, 0, 0, description);
+            const QString text = GetTextN(kTextRegistrarError) + QStringLiteral(": ") + description;
+            if (receipt) {
+                ReceiptFailed(*receipt, text, description, r);
+            } else {
+                hooks_.Warn(text);
+                hooks_.Log(kFiscalErrorAction, 0, 0, description);
+            }
         }
-    } catch (const DriverFailure&) {
+    } catch (const DriverFailure& failure) {
         r = {};
         r.status = FiscalStatus::DriverMissing;
-        r.resetChange = isReceipt;
-        hooks_.Tell(GetTextN(kTextDriverMissing));
+        if (receipt) {
+            r.resetChange = true;
+            // No object at all: the driver is not installed; an object that
+            // stopped taking calls: the device was lost on the way.
+            if (!atol_)
+                ReceiptFailed(*receipt, GetTextN(kTextDriverMissing), failure.text(), r);
+            else
+                ReceiptFailed(*receipt, GetTextN(kTextRegistrarError) + QStringLiteral(": ") + failure.text(),
+                              failure.text(), r);
+        } else {
+            hooks_.Tell(GetTextN(kTextDriverMissing));
+        }
     }
     return r;
 }
@@ -279,7 +363,7 @@ DriverObject* FiscalRegistrar::Shtrih()
     return shtrih_.get();
 }
 
-template <class Run> FiscalResult FiscalRegistrar::RunShtrih(Run run)
+template <class Run> FiscalResult FiscalRegistrar::RunShtrih(const records::AListOplIIgri* receipt, Run run)
 {
     FiscalResult r;
     DriverObject* o = nullptr;
@@ -291,18 +375,32 @@ template <class Run> FiscalResult FiscalRegistrar::RunShtrih(Run run)
         try {
             run(calls);
         } catch (const Stop& stop) {
-            // ReportShtrihError: only the action log hears of it.
+            // ReportShtrihError: the code and the registrar's words go to
+            // the action log; the operator is told as well, so a refusal
+            // is never silent.
             r.status = FiscalStatus::RegistrarError;
             r.step = stop.step;
             r.code = stop.code;
-            hooks_.Log(kFiscalErrorAction, 0, 0, QStringLiteral("(%1) %2").arg(stop.code).arg(o->ResultDescription()));
+            const QString detail = QStringLiteral("(%1) %2").arg(stop.code).arg(o->ResultDescription());
+            const QString text = GetTextN(kTextRegistrarError) + QStringLiteral(": ") + detail;
+            if (receipt) {
+                ReceiptFailed(*receipt, text, detail, r);
+            } else {
+                hooks_.Log(kFiscalErrorAction, 0, 0, detail);
+                hooks_.Warn(text);
+            }
         }
     } catch (const DriverFailure& failure) {
-        // The second driver's failures are not shown; the log keeps them so
-        // a receipt that never printed can be traced.
+        // The driver could not be created or stopped taking calls.
         r = {};
         r.status = FiscalStatus::DriverMissing;
-        hooks_.Log(kFiscalErrorAction, 0, 0, QStringLiteral("(-1) ") + failure.text());
+        const QString detail = QStringLiteral("(-1) ") + failure.text();
+        if (receipt) {
+            ReceiptFailed(*receipt, GetTextN(kTextRegistrarError) + QStringLiteral(": ") + detail, detail, r);
+        } else {
+            hooks_.Log(kFiscalErrorAction, 0, 0, detail);
+            hooks_.Warn(GetTextN(kTextRegistrarError) + QStringLiteral(": ") + detail);
+        }
     }
     return r;
 }
@@ -310,12 +408,12 @@ template <class Run> FiscalResult FiscalRegistrar::RunShtrih(Run run)
 FiscalResult FiscalRegistrar::FiscalXReport()
 {
     if (driver_ == FiscalDriver::Shtrih) {
-        return RunShtrih([&](ShtrihCalls& c) {
+        return RunShtrih(nullptr, [&](ShtrihCalls& c) {
             c.o().SetProperty(QStringLiteral("Password"), passwords_.systemAdministrator);
             c.Method(QStringLiteral("PrintReportWithoutCleaning"));
         });
     }
-    return RunAtol(2, passwords_.administrator, false, [](AtolCalls& c) {
+    return RunAtol(2, passwords_.administrator, nullptr, [](AtolCalls& c) {
         c.o().SetInt(QStringLiteral("ReportType"), 2);
         c.Method(QStringLiteral("Report"));
     });
@@ -324,12 +422,12 @@ FiscalResult FiscalRegistrar::FiscalXReport()
 FiscalResult FiscalRegistrar::FiscalZReport()
 {
     if (driver_ == FiscalDriver::Shtrih) {
-        return RunShtrih([&](ShtrihCalls& c) {
+        return RunShtrih(nullptr, [&](ShtrihCalls& c) {
             c.o().SetProperty(QStringLiteral("Password"), passwords_.systemAdministrator);
             c.Method(QStringLiteral("PrintReportWithCleaning"));
         });
     }
-    return RunAtol(3, passwords_.systemAdministrator, false, [](AtolCalls& c) {
+    return RunAtol(3, passwords_.systemAdministrator, nullptr, [](AtolCalls& c) {
         c.o().SetInt(QStringLiteral("ReportType"), 1);
         c.Method(QStringLiteral("Report"));
     });
@@ -338,13 +436,13 @@ FiscalResult FiscalRegistrar::FiscalZReport()
 FiscalResult FiscalRegistrar::FiscalCashIn(double amount)
 {
     if (driver_ == FiscalDriver::Shtrih) {
-        return RunShtrih([&](ShtrihCalls& c) {
+        return RunShtrih(nullptr, [&](ShtrihCalls& c) {
             c.o().SetProperty(QStringLiteral("Password"), passwords_.systemAdministrator);
             c.o().SetAmount(QStringLiteral("Summ1"), amount);
             c.Method(QStringLiteral("CashInCome"));
         });
     }
-    return RunAtol(1, passwords_.cashier, false, [&](AtolCalls& c) {
+    return RunAtol(1, passwords_.cashier, nullptr, [&](AtolCalls& c) {
         c.o().SetAmount(QStringLiteral("Summ"), amount);
         c.Method(QStringLiteral("CashIncome"));
     });
@@ -353,13 +451,13 @@ FiscalResult FiscalRegistrar::FiscalCashIn(double amount)
 FiscalResult FiscalRegistrar::FiscalCashOut(double amount)
 {
     if (driver_ == FiscalDriver::Shtrih) {
-        return RunShtrih([&](ShtrihCalls& c) {
+        return RunShtrih(nullptr, [&](ShtrihCalls& c) {
             c.o().SetProperty(QStringLiteral("Password"), passwords_.systemAdministrator);
             c.o().SetAmount(QStringLiteral("Summ1"), amount);
             c.Method(QStringLiteral("CashOutCome"));
         });
     }
-    return RunAtol(1, passwords_.cashier, false, [&](AtolCalls& c) {
+    return RunAtol(1, passwords_.cashier, nullptr, [&](AtolCalls& c) {
         c.o().SetAmount(QStringLiteral("Summ"), amount);
         c.Method(QStringLiteral("CashOutcome"));
     });
@@ -370,56 +468,65 @@ FiscalResult FiscalRegistrar::PrintFiscalReceipt(const records::AListOplIIgri& o
 {
     const std::vector<ReceiptLine> head = ReceiptHead(order, settings);
     const std::vector<ReceiptLine> tail = ReceiptTail(settings);
-    const double cash = CashPayment(order);
-    const double cashless = CashlessPayment(order);
+    const FiscalReceiptSums sums = FiscalSumsOf(order);
     FiscalResult r;
+    // Set once the registrar holds an open receipt: a failure after it
+    // cancels that receipt, or the registrar would refuse every later
+    // receipt and the Z report while it stays open.
+    DriverObject* opened = nullptr;
     if (driver_ == FiscalDriver::Shtrih) {
-        r = RunShtrih([&](ShtrihCalls& c) {
+        r = RunShtrih(&order, [&](ShtrihCalls& c) {
             DriverObject& o = c.o();
             o.SetProperty(QStringLiteral("Password"), passwords_.systemAdministrator);
             for (const ReceiptLine& line : head)
                 c.PrintLine(line);
-            for (const records::AListKIgri& item : order.PLKIgri) {
-                o.SetAmount(QStringLiteral("Price"), item.Stoim);
-                o.SetInt(QStringLiteral("Quantity"), item.Kol);
-                o.SetProperty(QStringLiteral("StringForPrinting"), item.NameIgri);
+            for (const FiscalReceiptSums::Sale& sale : sums.sales) {
+                o.SetAmount(QStringLiteral("Price"), FromKopecks(sale.price));
+                o.SetInt(QStringLiteral("Quantity"), sale.quantity);
+                o.SetProperty(QStringLiteral("StringForPrinting"), sale.name);
                 c.ZeroTaxes();
                 c.Method(QStringLiteral("Sale"));
+                opened = &o;
             }
             for (const ReceiptLine& line : tail)
                 c.PrintLine(line);
-            o.SetAmount(QStringLiteral("Summ1"), cash);
-            o.SetAmount(QStringLiteral("Summ2"), cashless);
-            o.SetAmount(QStringLiteral("Summ3"), 0);
+            // Summ1 cash, Summ2 cashless, Summ3 the prepayment type.
+            o.SetAmount(QStringLiteral("Summ1"), FromKopecks(sums.cash));
+            o.SetAmount(QStringLiteral("Summ2"), FromKopecks(sums.cashless));
+            o.SetAmount(QStringLiteral("Summ3"), FromKopecks(sums.advance));
             o.SetAmount(QStringLiteral("Summ4"), 0);
             c.ZeroTaxes();
-            o.SetInt(QStringLiteral("DiscountOnCheck"), order.Skidka);
+            // The sales already carry the discount.
+            o.SetInt(QStringLiteral("DiscountOnCheck"), 0);
             o.SetProperty(QStringLiteral("StringForPrinting"), QString());
             c.Method(QStringLiteral("CloseCheck"));
         });
     } else {
-        r = RunAtol(1, passwords_.cashier, true, [&](AtolCalls& c) {
+        r = RunAtol(1, passwords_.cashier, &order, [&](AtolCalls& c) {
             DriverObject& o = c.o();
             c.Method(QStringLiteral("OpenCheck"));
+            opened = &o;
             for (const ReceiptLine& line : head)
                 c.PrintLine(line);
-            for (const records::AListKIgri& item : order.PLKIgri) {
-                o.SetBool(QStringLiteral("TextWrap"), true);
-                o.SetProperty(QStringLiteral("Caption"), item.NameIgri);
-                c.Method(QStringLiteral("PrintString"));
-                o.SetAmount(QStringLiteral("Price"), item.Stoim);
-                o.SetInt(QStringLiteral("Quantity"), item.Kol);
+            for (const FiscalReceiptSums::Sale& sale : sums.sales) {
+                // A line split for its odd kopecks prints its name once.
+                if (!sale.continued) {
+                    o.SetBool(QStringLiteral("TextWrap"), true);
+                    o.SetProperty(QStringLiteral("Caption"), sale.name);
+                    c.Method(QStringLiteral("PrintString"));
+                }
+                o.SetAmount(QStringLiteral("Price"), FromKopecks(sale.price));
+                o.SetInt(QStringLiteral("Quantity"), sale.quantity);
                 o.SetInt(QStringLiteral("Department"), 1);
                 c.Method(QStringLiteral("Registration"));
             }
-            if (cash > 0) {
-                o.SetAmount(QStringLiteral("Summ"), cash);
-                o.SetInt(QStringLiteral("TypeClose"), 0);
-                c.Method(QStringLiteral("Payment"));
-            }
-            if (cashless > 0) {
-                o.SetAmount(QStringLiteral("Summ"), cashless);
-                o.SetInt(QStringLiteral("TypeClose"), 1);
+            const std::pair<qint64, int> payments[]
+                = {{sums.cash, kPaymentCash}, {sums.cashless, kPaymentCashless}, {sums.advance, kPaymentPrepaid}};
+            for (const auto& [sum, type] : payments) {
+                if (sum <= 0)
+                    continue;
+                o.SetAmount(QStringLiteral("Summ"), FromKopecks(sum));
+                o.SetInt(QStringLiteral("TypeClose"), type);
                 c.Method(QStringLiteral("Payment"));
             }
             for (const ReceiptLine& line : tail)
@@ -427,11 +534,20 @@ FiscalResult FiscalRegistrar::PrintFiscalReceipt(const records::AListOplIIgri& o
             c.Method(QStringLiteral("CloseCheck"));
         });
     }
-    if (r.ok())
+    if (r.ok()) {
         hooks_.Log(kReceiptPrintedAction, kOrderTable, order.ID, QString());
+    } else if (opened) {
+        try {
+            opened->Call(QStringLiteral("CancelCheck"));
+            if (driver_ == FiscalDriver::Shtrih)
+                opened->ResultCode();
+            else
+                opened->SetBool(QStringLiteral("DeviceEnabled"), false);
+        } catch (const DriverFailure&) {
+        }
+    }
     return r;
 }
-
 bool FiscalRegistrar::ShowProperties()
 {
     DriverObject* o = nullptr;

@@ -4,7 +4,9 @@
 // two registrar drivers the program knows (the first, "AddIn.FprnM45", and
 // the second, "Addin.DrvFR"). Each operation runs the driver's own call
 // sequence and stops at the first non-zero result code; the error goes to
-// the operator and the action log as that driver's error handling says.
+// the operator and the action log as that driver's error handling says. A
+// fiscal receipt that fails, with either driver, is told to the operator as
+// a notice of the operator's modes with its receipt number, and logged.
 #include "drivers/driverobject.h"
 #include "records/history.h"
 #include "records/settings.h"
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kirvo::drivers {
 
@@ -30,10 +33,16 @@ struct DriverHooks {
     std::function<void(const QString& text)> showWarning; // ShowMsg as a warning
     std::function<void(const QString& text)> showMessage; // ShowMsg
     std::function<void(int action, int table, int id, const QString& note)> logAction;
+    // A fiscal receipt that did not print: the text is queued and shown when
+    // an operator mode opens, never as a box over the visitors' screens (a
+    // receipt is printed while the game window shows and the paid game must
+    // not wait for anyone's OK).
+    std::function<void(const QString& text)> notice;
 
     void Warn(const QString& text) const;
     void Tell(const QString& text) const;
     void Log(int action, int table, int id, const QString& note) const;
+    void Notice(const QString& text) const;
 };
 
 // The settings the fiscal receipt prints from.
@@ -50,6 +59,43 @@ struct FiscalReceiptSettings {
 };
 FiscalReceiptSettings FiscalReceiptSettingsFrom(const records::Settings& s);
 
+// What the fiscal receipt of an order registers, in kopecks. The receipt's
+// total is the amount due after the discount; the payments by type add up
+// to it, the cash part exceeding it by the change:
+//   cash + cashless + advance = total + change, change <= cash.
+// The discount is not passed to the registrar as a discount of its own: the
+// sales are registered at their discounted prices (the discount spread over
+// the lines in proportion to their sums, the odd kopecks on the last line).
+// That way every line states the price actually charged and the total is
+// the amount due to the kopeck, whatever rounding step the discount was
+// worked out with (a percent on the receipt would be rounded again by the
+// registrar).
+struct FiscalReceiptSums {
+    struct Sale {
+        QString name;
+        qint64 price = 0; // kopecks per unit
+        qint64 quantity = 1;
+        bool continued = false; // the rest of the order line before it
+    };
+    std::vector<Sale> sales;
+    qint64 total = 0;    // the amount due after the discount
+    qint64 cash = 0;     // the cash handed over (Nalich)
+    qint64 change = 0;   // given back from it (Sdacha)
+    qint64 cashless = 0; // charged by the card terminal: the due not paid in cash
+    // Paid from the card holder's advance: the part of the amount due after
+    // the discount that StoimItg no longer holds. It goes to the registrar's
+    // prepayment type, never as cash: that money was taken when the advance
+    // was put on the card.
+    qint64 advance = 0;
+};
+FiscalReceiptSums FiscalSumsOf(const records::AListOplIIgri& order);
+
+// The registrar's payment types as the program uses them: the first driver's
+// TypeClose values, the second driver's sums Summ1 to Summ3 (Summ4 stays 0).
+inline constexpr int kPaymentCash = 0;
+inline constexpr int kPaymentCashless = 1;
+inline constexpr int kPaymentPrepaid = 2;
+
 enum class FiscalStatus {
     Done,
     RegistrarError, // a non-zero result code stopped the operation (reported)
@@ -63,6 +109,9 @@ struct FiscalResult {
     // The fiscal receipt found no driver: the change of the current payment
     // is reset to 0 by the caller.
     bool resetChange = false;
+    // A fiscal receipt that did not print: what the operator is told (also
+    // handed to DriverHooks::notice), with the receipt number.
+    QString notice;
     bool ok() const { return status == FiscalStatus::Done; }
 };
 
@@ -96,8 +145,13 @@ public:
     bool ShowProperties();
 
 private:
-    template <class Run> FiscalResult RunAtol(int mode, const QString& password, bool isReceipt, Run run);
-    template <class Run> FiscalResult RunShtrih(Run run);
+    // `receipt`: the order whose fiscal receipt is printed (its failures
+    // become notices), null for the other operations.
+    template <class Run>
+    FiscalResult RunAtol(int mode, const QString& password, const records::AListOplIIgri* receipt, Run run);
+    template <class Run> FiscalResult RunShtrih(const records::AListOplIIgri* receipt, Run run);
+    void ReceiptFailed(const records::AListOplIIgri& order, const QString& text, const QString& detail,
+                       FiscalResult& r);
     DriverObject* Shtrih();
 
     FiscalPasswords passwords_;

@@ -76,6 +76,7 @@ struct DayTotals {
     double sales = 0;    // sum of the receipts
     double cash = 0;     // taken in cash (change given back deducted)
     double cashless = 0; // taken without cash
+    double advance = 0;  // paid by the prepayment type (a card's advance)
     double cashIn = 0;
     double cashOut = 0;
 
@@ -87,18 +88,30 @@ struct DayTotals {
                 Spread(QStringLiteral("ПРИХОД"), QLatin1Char('=') + Money(sales)),
                 Spread(QStringLiteral("НАЛИЧНЫМИ"), QLatin1Char('=') + Money(cash)),
                 Spread(QStringLiteral("ЭЛЕКТРОННЫМИ"), QLatin1Char('=') + Money(cashless)),
+                Spread(QStringLiteral("ПРЕДОПЛАТОЙ"), QLatin1Char('=') + Money(advance)),
                 Spread(QStringLiteral("ВНЕСЕНИЯ"), QLatin1Char('=') + Money(cashIn)),
                 Spread(QStringLiteral("ВЫПЛАТЫ"), QLatin1Char('=') + Money(cashOut)),
                 Spread(QStringLiteral("НАЛИЧНЫХ В КАССЕ"), QLatin1Char('=') + Money(cash + cashIn - cashOut))};
     }
+    // The journal line of a report: see kTotalsLine in simulator.h.
+    QString TotalsLine(bool z) const
+    {
+        return QStringLiteral("%1 %2 shift=%3 receipts=%4 sales=%5 cash=%6 cashless=%7 advance=%8 cash_in=%9 "
+                              "cash_out=%10 drawer=%11")
+            .arg(QLatin1String(kTotalsLine), z ? QStringLiteral("Z") : QStringLiteral("X"))
+            .arg(shift)
+            .arg(receipts)
+            .arg(Money(sales), Money(cash), Money(cashless), Money(advance), Money(cashIn), Money(cashOut),
+                 Money(cash + cashIn - cashOut));
+    }
     QByteArray Save() const
     {
-        return QStringLiteral("shift=%1\nreceipts=%2\ndocuments=%3\nsales=%4\ncash=%5\ncashless=%6\ncash_in=%7\n"
-                              "cash_out=%8\n")
+        return QStringLiteral("shift=%1\nreceipts=%2\ndocuments=%3\nsales=%4\ncash=%5\ncashless=%6\nadvance=%7\n"
+                              "cash_in=%8\ncash_out=%9\n")
             .arg(shift)
             .arg(receipts)
             .arg(documents)
-            .arg(Money(sales), Money(cash), Money(cashless), Money(cashIn), Money(cashOut))
+            .arg(Money(sales), Money(cash), Money(cashless), Money(advance), Money(cashIn), Money(cashOut))
             .toUtf8();
     }
     void Load(const QByteArray& text)
@@ -121,6 +134,8 @@ struct DayTotals {
                 cash = Number(value);
             else if (key == "cashless")
                 cashless = Number(value);
+            else if (key == "advance")
+                advance = Number(value);
             else if (key == "cash_in")
                 cashIn = Number(value);
             else if (key == "cash_out")
@@ -140,13 +155,13 @@ KindNames NamesOf(const QString& kind)
         return {{"ApplicationHandle", "DeviceEnabled", "Password", "Mode", "ReportType", "Summ", "FontBold",
                  "FontUnderline", "Alignment", "Caption", "TextWrap", "Price", "Quantity", "Department", "TypeClose"},
                 {"GetStatus", "SetMode", "Report", "CashIncome", "CashOutcome", "OpenCheck", "AddField", "PrintField",
-                 "PrintString", "Registration", "Payment", "CloseCheck", "ShowProperties"}};
+                 "PrintString", "Registration", "Payment", "CloseCheck", "CancelCheck", "ShowProperties"}};
     if (kind == QLatin1String(kShtrihKind))
         return {{"ApplicationHandle", "Password", "Summ1", "Summ2", "Summ3", "Summ4", "UseReceiptRibbon",
                  "UseJournalRibbon", "StringForPrinting", "Price", "Quantity", "Tax1", "Tax2", "Tax3", "Tax4",
                  "DiscountOnCheck"},
                 {"PrintReportWithoutCleaning", "PrintReportWithCleaning", "CashInCome", "CashOutCome", "PrintString",
-                 "PrintWideString", "Sale", "CloseCheck", "ShowProperties"}};
+                 "PrintWideString", "Sale", "CloseCheck", "CancelCheck", "ShowProperties"}};
     if (kind == QLatin1String(kPayCardKind))
         return {{"ApplicationHandle", "OperationType", "Currency", "Sum", "ResultPrompt"},
                 {"PrepareOnLineAuthorization", "OnLineAuthorization", "ShowProperties"}};
@@ -200,13 +215,18 @@ public:
             throw DriverFailure(o_.kind + QStringLiteral(": no method ") + method);
         QStringList paper;
         prompt_.clear();
+        notes_.clear();
         if (method == o_.failAt)
             Result(o_.failCode, o_.failDescription);
         else
             Run(method, paper);
         const QString line = method + QStringLiteral("() -> ") + QString::number(code_)
             + (code_ ? QStringLiteral(" (") + description_ + QLatin1Char(')') : QString());
-        if (!Write({line}, paper))
+        QStringList lines{line};
+        if (code_ == 0)
+            lines << notes_;
+        notes_.clear();
+        if (!Write(lines, paper))
             return code_;
         if (code_ == 0)
             Commit();
@@ -349,18 +369,24 @@ private:
         }
         if (m == QLatin1String("Payment")) {
             const double sum = PropNumber("Summ");
-            const bool cashless = Prop("TypeClose").toInt() != 0;
-            pending_.apply = [this, sum, cashless] { (cashless ? paidCashless_ : paidCash_) += sum; };
+            const int type = Prop("TypeClose").toInt();
+            if (type < kPaymentCash || type > kPaymentPrepaid)
+                return Result(kFirstWrongPaymentType, QStringLiteral("Неверный тип оплаты"));
+            if (sum < 0.01)
+                return Result(kFirstWrongPaymentType, QStringLiteral("Неверная сумма оплаты"));
+            pending_.apply = [this, sum, type] {
+                (type == kPaymentCash ? paidCash_ : type == kPaymentCashless ? paidCashless_ : paidAdvance_) += sum;
+            };
             return;
         }
-        if (m == QLatin1String("CloseCheck")) {
-            // What the payments leave unpaid is paid by the last payment type.
-            double cash = paidCash_, cashless = paidCashless_;
-            const double rest = Kopecks(total_ - cash - cashless);
-            if (rest > 0)
-                (Prop("TypeClose").toInt() != 0 ? cashless : cash) += rest;
-            CloseReceiptPaper(Kopecks(total_), cash, cashless, paper);
+        if (m == QLatin1String("CancelCheck")) {
+            paper << Centred(QStringLiteral("ЧЕК АННУЛИРОВАН")) << QString();
+            pending_.apply = [this] { open_ = false; };
+            return;
         }
+        if (m == QLatin1String("CloseCheck"))
+            CloseReceipt(Kopecks(total_), paidCash_, paidCashless_, paidAdvance_, kFirstUnderpaid, kFirstChangeOverCash,
+                         paper);
     }
 
     void RunShtrih(const QString& m, QStringList& paper)
@@ -405,6 +431,13 @@ private:
             };
             return;
         }
+        if (m == QLatin1String("CancelCheck")) {
+            if (!open_)
+                return Result(74, QStringLiteral("Чек не открыт"));
+            paper << Centred(QStringLiteral("ЧЕК АННУЛИРОВАН")) << QString();
+            pending_.apply = [this] { open_ = false; };
+            return;
+        }
         if (m == QLatin1String("CloseCheck")) {
             if (!open_)
                 return Result(74, QStringLiteral("Чек не открыт"));
@@ -412,14 +445,14 @@ private:
             const double percent = PropNumber("DiscountOnCheck");
             const double off = percent > 0 ? Kopecks(total_ * percent / 100) : 0.0;
             const double total = Kopecks(total_ - off);
-            const double cash = PropNumber("Summ1");
-            const double cashless = PropNumber("Summ2") + PropNumber("Summ3") + PropNumber("Summ4");
-            if (Kopecks(cash + cashless) + 0.001 < total)
-                return Result(69, QStringLiteral("Сумма всех типов оплаты меньше итога чека"));
             if (off > 0)
                 paper << Spread(QStringLiteral("СКИДКА %1%").arg(Prop("DiscountOnCheck")),
                                 QLatin1Char('=') + Money(off));
-            CloseReceiptPaper(total, cash, cashless, paper);
+            // Summ1 cash, Summ2 and Summ4 cashless, Summ3 the prepayment type.
+            CloseReceipt(total, PropNumber("Summ1"), PropNumber("Summ2") + PropNumber("Summ4"), PropNumber("Summ3"),
+                         kSecondUnderpaid, kSecondChangeOverCash, paper);
+            if (code_ != 0)
+                paper.clear();
         }
     }
 
@@ -454,34 +487,52 @@ private:
     void OpenReceipt()
     {
         open_ = true;
-        total_ = paidCash_ = paidCashless_ = 0;
+        total_ = paidCash_ = paidCashless_ = paidAdvance_ = 0;
     }
 
-    void CloseReceiptPaper(double total, double cash, double cashless, QStringList& paper)
+    // Closes the open receipt as a registrar does: the payments must cover
+    // the total (nothing unpaid is ever booked to a payment type by the
+    // registrar), and change comes from cash only, so the payments other
+    // than cash may not exceed the total. Either refusal leaves the receipt
+    // open, as a real registrar does, until it is paid or cancelled.
+    void CloseReceipt(double total, double cash, double cashless, double advance, int underpaidCode,
+                      int changeOverCashCode, QStringList& paper)
     {
-        const double change = Kopecks(qMax(0.0, cash + cashless - total));
+        cash = Kopecks(cash);
+        cashless = Kopecks(cashless);
+        advance = Kopecks(advance);
+        const double paid = Kopecks(cash + cashless + advance);
+        if (paid + 0.001 < total)
+            return Result(underpaidCode, QStringLiteral("Сумма всех типов оплаты меньше итога чека"));
+        if (Kopecks(cashless + advance) > total + 0.001)
+            return Result(changeOverCashCode, QStringLiteral("Сумма безналичных оплат больше итога чека"));
+        const double change = Kopecks(paid - total);
         const int number = day_.receipts + 1;
         paper << Spread(QStringLiteral("ИТОГ"), QLatin1Char('=') + Money(total));
         if (cash > 0)
             paper << Spread(QStringLiteral("НАЛИЧНЫМИ"), QLatin1Char('=') + Money(cash));
         if (cashless > 0)
             paper << Spread(QStringLiteral("ЭЛЕКТРОННЫМИ"), QLatin1Char('=') + Money(cashless));
+        if (advance > 0)
+            paper << Spread(QStringLiteral("ПРЕДОПЛАТОЙ"), QLatin1Char('=') + Money(advance));
         if (change > 0)
             paper << Spread(QStringLiteral("СДАЧА"), QLatin1Char('=') + Money(change));
         paper << Spread(Now().toString(QStringLiteral("dd.MM.yyyy hh:mm")), QStringLiteral("ЧЕК %1").arg(number))
               << QString();
-        pending_.apply = [this, total, cash, cashless, change] {
+        pending_.apply = [this, total, cash, cashless, advance, change] {
             open_ = false;
             ++day_.receipts;
             ++day_.documents;
             day_.sales = Kopecks(day_.sales + total);
             day_.cash = Kopecks(day_.cash + cash - change);
             day_.cashless = Kopecks(day_.cashless + cashless);
+            day_.advance = Kopecks(day_.advance + advance);
         };
     }
 
     void ReportPaper(bool z, QStringList& paper)
     {
+        notes_ << day_.TotalsLine(z);
         paper << day_.Report(z) << Now().toString(QStringLiteral("dd.MM.yyyy hh:mm")) << QString();
         pending_.apply = [this, z] {
             ++day_.documents;
@@ -520,7 +571,8 @@ private:
     QString prompt_;
     int mode_ = 0;
     bool open_ = false;
-    double total_ = 0, paidCash_ = 0, paidCashless_ = 0;
+    double total_ = 0, paidCash_ = 0, paidCashless_ = 0, paidAdvance_ = 0;
+    QStringList notes_; // journal lines of the call besides the paper (report totals)
     DayTotals day_;
     Pending pending_;
 };

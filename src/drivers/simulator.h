@@ -4,7 +4,9 @@
 // driver does, writes every call in order into a journal file, and prints
 // onto that journal the paper a real registrar or terminal would print
 // (the receipt with its sales, payments, change and totals; X and Z reports
-// with the day's totals; cash in and out; the card slip). kirvo.ini can make
+// with the day's totals by payment type; cash in and out; the card slip).
+// Like a real registrar it refuses a receipt whose payments fall short of
+// its total or whose change would exceed the cash handed over. kirvo.ini can make
 // it refuse at a named call, or make the terminal decline.
 #include "drivers/driverobject.h"
 #include "drivers/fiscal.h"
@@ -45,6 +47,31 @@ struct SimulatorOptions {
 // The result code of a call whose journal entry could not be written (a
 // full disk): the call is not carried out.
 inline constexpr int kJournalNotWritten = -1;
+
+// The refusals of a receipt's closing, each driver with its own code: the
+// payments do not cover the total; the payments other than cash exceed the
+// total (the change would be more than the cash handed over).
+inline constexpr int kFirstUnderpaid = -3835;
+inline constexpr int kFirstChangeOverCash = -3836;
+inline constexpr int kFirstWrongPaymentType = -3837;
+inline constexpr int kSecondUnderpaid = 69;
+inline constexpr int kSecondChangeOverCash = 70;
+
+// Every X and Z report adds one line to the journal, after its call line,
+// with the day's totals as they stood when the report printed (for a Z
+// report: the shift it closed):
+//
+//   [hh:mm:ss] TOTALS Z shift=3 receipts=10 sales=1899.00 cash=1520.00
+//              cashless=179.00 advance=200.00 cash_in=500.00 cash_out=200.00
+//              drawer=1820.00
+//
+// (one line), "X" for a report without clearing. Amounts have a point and
+// two decimals. sales: the receipts' totals; cash: taken in cash with the
+// change given back deducted; cashless: paid without cash; advance: paid by
+// the prepayment type (a card's advance); cash_in / cash_out: deposits and
+// withdrawals; drawer = cash + cash_in - cash_out. cash + cashless is the
+// money the receipts took; sales = cash + cashless + advance.
+inline constexpr char kTotalsLine[] = "TOTALS";
 
 // Null when the kind is not one the simulator knows.
 std::unique_ptr<DriverObject> CreateSimulator(const SimulatorOptions& options);

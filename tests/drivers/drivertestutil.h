@@ -95,7 +95,7 @@ struct LoggedAction {
 
 // The operator's messages and the action log of one test.
 struct Seen {
-    QStringList warnings, messages;
+    QStringList warnings, messages, notices;
     std::vector<LoggedAction> log;
 
     drivers::DriverHooks Hooks()
@@ -104,6 +104,7 @@ struct Seen {
         h.showWarning = [this](const QString& t) { warnings << t; };
         h.showMessage = [this](const QString& t) { messages << t; };
         h.logAction = [this](int a, int t, int id, const QString& n) { log.push_back({a, t, id, n}); };
+        h.notice = [this](const QString& t) { notices << t; };
         return h;
     }
 };

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <vector>
 
 using namespace kirvo;
 using namespace kirvo::drivers;
@@ -211,47 +214,275 @@ TEST(FiscalReceipt, CardDiscountAdvanceAndHolderLines)
                            QStringLiteral(" "), QStringLiteral("Гонки"), QStringLiteral("Космос VR")}));
 }
 
-// The payments of both drivers from the cash, change and amount of an order.
+// What the fiscal receipt of an order registers: the total is the amount
+// due after the discount, the sales are at their discounted prices, and the
+// payments by type add up to the total, the cash exceeding it by the change.
+TEST(FiscalReceipt, SumsAddUpToTheAmountDueAfterTheDiscount)
+{
+    struct Line {
+        double stoim;
+        int kol;
+    };
+    struct Case {
+        const char* name;
+        int rounding;
+        const char* kod; // card code, empty without a card
+        double stoim;
+        int skidka;
+        double sumSk, stoimItg, nalich, sdacha;
+        std::vector<Line> lines;
+        // expected, in kopecks; sales as "price x quantity"
+        qint64 total, cash, change, cashless, advance;
+        QStringList sales;
+    };
+    const Case cases[] = {
+        {"10 % off 500, 500 cash, 50 change",
+         1,
+         "1234",
+         500,
+         10,
+         50,
+         450,
+         500,
+         50,
+         {{500, 1}},
+         45000,
+         50000,
+         5000,
+         0,
+         0,
+         {"45000x1"}},
+        {"10 % off 300: 100 cash, the card charged 170",
+         1,
+         "1234",
+         300,
+         10,
+         30,
+         270,
+         100,
+         0,
+         {{300, 1}},
+         27000,
+         10000,
+         0,
+         17000,
+         0,
+         {"27000x1"}},
+        {"all cashless, no payment dialog",
+         1,
+         "",
+         450,
+         0,
+         0,
+         450,
+         0,
+         0,
+         {{450, 1}},
+         45000,
+         0,
+         0,
+         45000,
+         0,
+         {"45000x1"}},
+        {"paid wholly from the card's advance",
+         1,
+         "1234",
+         200,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{200, 1}},
+         20000,
+         0,
+         0,
+         0,
+         20000,
+         {"20000x1"}},
+        {"advance 300 and 10 % off 500, 200 cash for the 150 left",
+         1,
+         "1234",
+         500,
+         10,
+         50,
+         150,
+         200,
+         50,
+         {{500, 1}},
+         45000,
+         20000,
+         5000,
+         0,
+         30000,
+         {"45000x1"}},
+        {"a card without discount or advance",
+         1,
+         "1234",
+         450,
+         0,
+         0,
+         450,
+         450,
+         0,
+         {{450, 1}},
+         45000,
+         45000,
+         0,
+         0,
+         0,
+         {"45000x1"}},
+        {"15 % spread over two lines",
+         1,
+         "1234",
+         450,
+         15,
+         67.5,
+         382.5,
+         400,
+         17.5,
+         {{300, 1}, {150, 1}},
+         38250,
+         40000,
+         1750,
+         0,
+         0,
+         {"25500x1", "12750x1"}},
+        {"odd kopecks of a line of three",
+         1,
+         "1234",
+         300,
+         0,
+         100,
+         200,
+         0,
+         0,
+         {{100, 3}},
+         20000,
+         0,
+         0,
+         20000,
+         0,
+         {"6666x2", "6668x1"}},
+        {"whole units: 33 % off 100.40",
+         3,
+         "1234",
+         100.4,
+         33,
+         33,
+         67,
+         70,
+         3,
+         {{100.4, 1}},
+         6700,
+         7000,
+         300,
+         0,
+         0,
+         {"6700x1"}},
+        {"cash below a kopeck", 1, "", 450, 0, 0, 450, 0.004, 0, {{450, 1}}, 45000, 0, 0, 45000, 0, {"45000x1"}},
+    };
+    for (const Case& c : cases) {
+        test::UseRussian();
+        money::MoneyOptions mo = money::CurrentMoneyOptions();
+        mo.RoundingMode = c.rounding;
+        money::SetMoneyOptions(mo);
+        records::AListOplIIgri o;
+        o.Kod = QString::fromLatin1(c.kod);
+        o.Stoim = c.stoim;
+        o.Skidka = uint8_t(c.skidka);
+        o.SumSk = c.sumSk;
+        o.StoimItg = c.stoimItg;
+        o.Nalich = c.nalich;
+        o.Sdacha = c.sdacha;
+        for (const Line& l : c.lines)
+            o.PLKIgri.push_back({0, QStringLiteral("Игра"), 0, l.kol, l.stoim});
+        const FiscalReceiptSums got = FiscalSumsOf(o);
+        EXPECT_EQ(got.total, c.total) << c.name;
+        EXPECT_EQ(got.cash, c.cash) << c.name;
+        EXPECT_EQ(got.change, c.change) << c.name;
+        EXPECT_EQ(got.cashless, c.cashless) << c.name;
+        EXPECT_EQ(got.advance, c.advance) << c.name;
+        QStringList sales;
+        qint64 salesSum = 0;
+        for (const FiscalReceiptSums::Sale& sale : got.sales) {
+            sales << QStringLiteral("%1x%2").arg(sale.price).arg(sale.quantity);
+            salesSum += sale.price * sale.quantity;
+        }
+        EXPECT_EQ(sales, c.sales) << c.name;
+        // What a registrar checks: the sales make the total, the payments
+        // cover it, the change comes out of the cash.
+        EXPECT_EQ(salesSum, got.total) << c.name;
+        EXPECT_EQ(got.cash + got.cashless + got.advance - got.change, got.total) << c.name;
+        EXPECT_LE(got.change, got.cash) << c.name;
+    }
+}
+
+// Both drivers register the discounted sales and pass every payment type:
+// the first with TypeClose 0 cash, 1 cashless, 2 prepayment (the card's
+// advance); the second with Summ1, Summ2, Summ3 and no percent on the
+// receipt, the sales carrying the discount.
 TEST(FiscalReceipt, PaymentsOfBothDrivers)
 {
     struct Case {
         const char* name;
-        int rounding;
         double nalich, sdacha, stoimItg;
-        QStringList atol;   // Summ and TypeClose pairs
-        QStringList shtrih; // Summ1, Summ2
+        QStringList atolPrices; // Price of each Registration
+        QStringList atol;       // Summ and TypeClose pairs
+        QStringList shtrih;     // Summ1 to Summ4, then DiscountOnCheck
     };
+    // The sample order with a card: 10 % off 450 is 405 due.
     const Case cases[] = {
-        {"cash 500 for 450", 1, 500, 50, 450, {"500.00/0"}, {"500.00", "0.00"}},
-        {"mixed", 1, 200, 0, 450, {"200.00/0", "250.00/1"}, {"200.00", "250.00"}},
-        {"cashless only", 1, 0, 0, 450, {"450.00/1"}, {"0.00", "450.00"}},
-        {"cash below a kopeck", 1, 0.004, 0, 450, {"450.00/1"}, {"0.00", "450.00"}},
-        {"rest below a kopeck", 1, 450, 0, 450.005, {"450.00/0"}, {"450.00", "0.00"}},
-        {"rounded to whole units", 3, 100.4, 0, 300.2, {"100.00/0", "200.00/1"}, {"100.00", "200.00"}},
+        {"cash 500 for 405", 500, 95, 405, {"270.00", "135.00"}, {"500.00/0"}, {"500.00", "0.00", "0.00", "0.00", "0"}},
+        {"cash and card",
+         200,
+         0,
+         405,
+         {"270.00", "135.00"},
+         {"200.00/0", "205.00/1"},
+         {"200.00", "205.00", "0.00", "0.00", "0"}},
+        {"card only", 0, 0, 405, {"270.00", "135.00"}, {"405.00/1"}, {"0.00", "405.00", "0.00", "0.00", "0"}},
+        {"advance covers 305, 100 in cash",
+         100,
+         0,
+         100,
+         {"270.00", "135.00"},
+         {"100.00/0", "305.00/2"},
+         {"100.00", "0.00", "305.00", "0.00", "0"}},
+        {"wholly from the advance",
+         0,
+         0,
+         0,
+         {"270.00", "135.00"},
+         {"405.00/2"},
+         {"0.00", "0.00", "405.00", "0.00", "0"}},
     };
     for (const Case& c : cases) {
         for (FiscalDriver d : {FiscalDriver::Atol, FiscalDriver::Shtrih}) {
             Bench b(d);
-            money::MoneyOptions mo = money::CurrentMoneyOptions();
-            mo.RoundingMode = c.rounding;
-            money::SetMoneyOptions(mo);
             records::AListOplIIgri o = SampleOrder();
+            o.Kod = QStringLiteral("1234567");
+            o.Skidka = 10;
+            o.SumSk = 45;
             o.Nalich = c.nalich;
             o.Sdacha = c.sdacha;
             o.StoimItg = c.stoimItg;
             b.registrar.PrintFiscalReceipt(o, SampleSettings());
-            QStringList got;
+            QStringList prices, got;
             const QStringList& calls = b.rec.calls;
             for (int i = 0; i < calls.size(); ++i) {
+                if (calls[i].startsWith(QLatin1String("Price := ")))
+                    prices << calls[i].mid(9);
                 if (d == FiscalDriver::Atol && calls[i].startsWith(QLatin1String("Summ := ")))
                     got << calls[i].mid(8) + QLatin1Char('/') + calls[i + 1].mid(13);
                 if (d == FiscalDriver::Shtrih
-                    && (calls[i].startsWith(QLatin1String("Summ1 := "))
-                        || calls[i].startsWith(QLatin1String("Summ2 := "))))
-                    got << calls[i].mid(9);
+                    && (calls[i].contains(QRegularExpression(QStringLiteral("^Summ[1-4] := ")))
+                        || calls[i].startsWith(QLatin1String("DiscountOnCheck := "))))
+                    got << calls[i].mid(calls[i].indexOf(QLatin1String(":= ")) + 3);
             }
-            EXPECT_EQ(got, d == FiscalDriver::Atol ? c.atol : c.shtrih)
-                << c.name << (d == FiscalDriver::Atol ? " (first driver)" : " (second driver)");
+            const char* which = d == FiscalDriver::Atol ? " (first driver)" : " (second driver)";
+            EXPECT_EQ(prices, c.atolPrices) << c.name << which;
+            EXPECT_EQ(got, d == FiscalDriver::Atol ? c.atol : c.shtrih) << c.name << which;
         }
     }
 }
@@ -301,9 +532,12 @@ TEST(FiscalOperations, CallsInOrder)
     }
 }
 
-// A refusal at any call that answers a code stops the operation right
-// there: the first driver shows "Ошибка ККМ: <description>" and logs it,
-// the second only logs "(code) description"; no receipt is logged as printed.
+// A refusal at any call that answers a code stops the receipt right there.
+// The paid game does not wait for it: nobody is shown a box; the operator
+// gets a notice with the receipt number ("Ошибка ККМ: <description>" and
+// "Счёт № ..."), the action log entry 71 carries the number and the
+// registrar's words, and a receipt the registrar already holds open is
+// cancelled so that the next one can print. No receipt is logged as printed.
 TEST(FiscalReceipt, RefusalAtEveryStepStopsThere)
 {
     for (FiscalDriver d : {FiscalDriver::Atol, FiscalDriver::Shtrih}) {
@@ -311,6 +545,11 @@ TEST(FiscalReceipt, RefusalAtEveryStepStopsThere)
         whole.registrar.PrintFiscalReceipt(SampleOrder(), SampleSettings());
         const int steps = whole.rec.codedCalls;
         ASSERT_GT(steps, 10);
+        // The coded call after which the registrar holds an open receipt:
+        // the first driver's OpenCheck (after DeviceEnabled, GetStatus,
+        // SetMode), the second driver's first Sale (after the six text
+        // lines of the sample's head).
+        const int opensAt = d == FiscalDriver::Atol ? 3 : 6;
         for (int k = 0; k < steps; ++k) {
             Bench b(d);
             b.rec.failAt = k;
@@ -319,22 +558,34 @@ TEST(FiscalReceipt, RefusalAtEveryStepStopsThere)
             EXPECT_EQ(r.status, FiscalStatus::RegistrarError) << where.toStdString();
             EXPECT_EQ(r.code, -3) << where.toStdString();
             EXPECT_FALSE(r.resetChange);
-            EXPECT_EQ(b.rec.codedCalls, k + 1) << "calls went on after the refusal, " << where.toStdString();
-            ASSERT_GE(b.rec.calls.size(), 2);
-            EXPECT_EQ(b.rec.calls.last(), QStringLiteral("ResultDescription?")) << where.toStdString();
+            QStringList cancel;
+            if (k > opensAt)
+                cancel = d == FiscalDriver::Atol ? QStringList{"CancelCheck()", "DeviceEnabled := 0"}
+                                                 : QStringList{"CancelCheck()", "ResultCode?"};
+            EXPECT_EQ(b.rec.codedCalls, k + 1 + (k > opensAt ? (d == FiscalDriver::Atol ? 2 : 1) : 0))
+                << "calls went on after the refusal, " << where.toStdString();
+            ASSERT_GE(b.rec.calls.size(), 2 + cancel.size());
+            EXPECT_EQ(b.rec.calls.mid(b.rec.calls.size() - cancel.size()), cancel) << where.toStdString();
+            EXPECT_EQ(b.rec.calls[b.rec.calls.size() - cancel.size() - 1], QStringLiteral("ResultDescription?"))
+                << where.toStdString();
+            EXPECT_TRUE(b.seen.warnings.isEmpty()) << where.toStdString();
+            EXPECT_TRUE(b.seen.messages.isEmpty()) << where.toStdString();
             ASSERT_EQ(b.seen.log.size(), 1u) << where.toStdString();
-            if (d == FiscalDriver::Atol) {
-                EXPECT_EQ(b.seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")});
-                EXPECT_EQ(b.seen.log[0], (LoggedAction{71, 0, 0, QStringLiteral("Нет бумаги")}));
-            } else {
-                EXPECT_TRUE(b.seen.warnings.isEmpty());
-                EXPECT_EQ(b.seen.log[0], (LoggedAction{71, 0, 0, QStringLiteral("(-3) Нет бумаги")}));
-                EXPECT_EQ(b.rec.calls[b.rec.calls.size() - 2], QStringLiteral("ResultCode?"));
-            }
+            const QString words
+                = d == FiscalDriver::Atol ? QStringLiteral("Нет бумаги") : QStringLiteral("(-3) Нет бумаги");
+            EXPECT_EQ(b.seen.log[0], (LoggedAction{71, 15, 7, QStringLiteral("Счёт № 000042: ") + words}));
+            EXPECT_EQ(b.seen.notices,
+                      QStringList{QStringLiteral("Ошибка ККМ: ") + words + QStringLiteral("\nСчёт № 000042")})
+                << where.toStdString();
+            EXPECT_EQ(r.notice, b.seen.notices.value(0));
+            if (d == FiscalDriver::Shtrih)
+                EXPECT_EQ(b.rec.calls[b.rec.calls.size() - cancel.size() - 2], QStringLiteral("ResultCode?"));
         }
     }
 }
 
+// The cash desk's own operations run in an operator mode: a refusal of
+// either driver is shown there at once and logged.
 TEST(FiscalOperations, RefusalOfTheCashOperation)
 {
     Bench b(FiscalDriver::Atol);
@@ -344,10 +595,20 @@ TEST(FiscalOperations, RefusalOfTheCashOperation)
     EXPECT_EQ(r.step, QStringLiteral("CashOutcome"));
     EXPECT_EQ(b.seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")});
     EXPECT_FALSE(b.rec.calls.contains(QStringLiteral("DeviceEnabled := 0")));
+    EXPECT_TRUE(b.seen.notices.isEmpty());
+
+    Bench second(FiscalDriver::Shtrih);
+    second.rec.failAt = 0;
+    second.registrar.FiscalZReport();
+    EXPECT_EQ(second.seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: (-3) Нет бумаги")});
+    ASSERT_EQ(second.seen.log.size(), 1u);
+    EXPECT_EQ(second.seen.log[0], (LoggedAction{71, 0, 0, QStringLiteral("(-3) Нет бумаги")}));
 }
 
-// No first-driver object, or one that fails to take a call: "Драйвер не
-// установлен..." and, for a receipt, the change is to be reset.
+// No first-driver object, or one that fails to take a call: a receipt
+// becomes a notice ("Драйвер не установлен..." or the failure, with the
+// receipt number) and its change is to be reset; the cash desk's operations
+// show "Драйвер не установлен..." at once.
 TEST(FiscalReceipt, MissingFirstDriver)
 {
     test::UseRussian();
@@ -357,12 +618,15 @@ TEST(FiscalReceipt, MissingFirstDriver)
         const FiscalResult got = r.PrintFiscalReceipt(SampleOrder(), SampleSettings());
         EXPECT_EQ(got.status, FiscalStatus::DriverMissing);
         EXPECT_TRUE(got.resetChange);
-        EXPECT_EQ(seen.messages, QStringList{GetTextN(1058)});
+        EXPECT_TRUE(seen.messages.isEmpty());
+        EXPECT_EQ(seen.notices, QStringList{GetTextN(1058) + QStringLiteral("\nСчёт № 000042")});
         EXPECT_TRUE(GetTextN(1058).startsWith(QStringLiteral("Драйвер не установлен")));
-        EXPECT_TRUE(seen.log.empty());
+        ASSERT_EQ(seen.log.size(), 1u);
+        EXPECT_EQ(seen.log[0].action, 71);
+        EXPECT_TRUE(seen.log[0].note.startsWith(QStringLiteral("Счёт № 000042: ")));
         EXPECT_FALSE(r.FiscalZReport().resetChange);
         EXPECT_FALSE(r.ShowProperties());
-        EXPECT_EQ(seen.messages.size(), 3);
+        EXPECT_EQ(seen.messages, (QStringList{GetTextN(1058), GetTextN(1058)}));
     }
     {
         Bench b(FiscalDriver::Atol);
@@ -370,12 +634,15 @@ TEST(FiscalReceipt, MissingFirstDriver)
         const FiscalResult got = b.registrar.PrintFiscalReceipt(SampleOrder(), SampleSettings());
         EXPECT_EQ(got.status, FiscalStatus::DriverMissing);
         EXPECT_TRUE(got.resetChange);
-        EXPECT_EQ(b.seen.messages, QStringList{GetTextN(1058)});
+        EXPECT_TRUE(b.seen.messages.isEmpty());
+        EXPECT_EQ(b.seen.notices, QStringList{QStringLiteral("Ошибка ККМ: unknown name TextWrap\nСчёт № 000042")});
         EXPECT_FALSE(b.rec.calls.contains(QStringLiteral("Registration()")));
+        EXPECT_TRUE(b.rec.calls.contains(QStringLiteral("CancelCheck()")));
     }
 }
 
-// The second driver keeps quiet about a missing object; the log says why.
+// A second driver that cannot be created: the receipt becomes a notice with
+// its number, the log says why; the object is asked for once.
 TEST(FiscalReceipt, MissingSecondDriver)
 {
     test::UseRussian();
@@ -391,10 +658,13 @@ TEST(FiscalReceipt, MissingSecondDriver)
     EXPECT_EQ(got.status, FiscalStatus::DriverMissing);
     EXPECT_FALSE(got.resetChange);
     EXPECT_TRUE(seen.messages.isEmpty());
+    EXPECT_TRUE(seen.warnings.isEmpty());
+    EXPECT_EQ(seen.notices, QStringList{QStringLiteral("Ошибка ККМ: (-1) no driver object\nСчёт № 000042")});
     ASSERT_EQ(seen.log.size(), 1u);
-    EXPECT_EQ(seen.log[0].action, 71);
+    EXPECT_EQ(seen.log[0], (LoggedAction{71, 15, 7, QStringLiteral("Счёт № 000042: (-1) no driver object")}));
     r.FiscalXReport();
     EXPECT_EQ(created, 1) << "the object is created once, at the first use";
+    EXPECT_EQ(seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: (-1) no driver object")});
 }
 
 TEST(FiscalOperations, ShowProperties)

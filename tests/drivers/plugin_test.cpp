@@ -89,7 +89,8 @@ TEST(DriverPlugin, ResultCodeAndDescriptionOfARefusal)
 }
 
 // The first driver's receipt through the plug-in, stopped by a refused
-// close: the operator and the log get the plug-in's own description.
+// close: the operator's notice and the log get the plug-in's own
+// description.
 TEST(DriverPlugin, ReceiptThroughThePlugin)
 {
     test::UseRussian();
@@ -109,11 +110,15 @@ TEST(DriverPlugin, ReceiptThroughThePlugin)
     const FiscalResult r = registrar.PrintFiscalReceipt(order, FiscalReceiptSettings{});
     EXPECT_EQ(r.status, FiscalStatus::RegistrarError);
     EXPECT_EQ(r.code, -3822);
-    EXPECT_EQ(seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: Смена превысила 24 часа")});
+    EXPECT_TRUE(seen.warnings.isEmpty());
+    EXPECT_EQ(seen.notices, QStringList{QStringLiteral("Ошибка ККМ: Смена превысила 24 часа\nСчёт № 000005")});
     const QStringList calls = controls.Calls();
     EXPECT_TRUE(calls.contains(QStringLiteral("Caption := Гонки")));
     EXPECT_TRUE(calls.contains(QStringLiteral("Summ := 200.00")));
-    EXPECT_EQ(calls.last(), QStringLiteral("CloseCheck()"));
+    // The receipt the registrar holds open is cancelled.
+    const qsizetype closing = calls.lastIndexOf(QStringLiteral("CloseCheck()"));
+    ASSERT_GE(closing, 0);
+    EXPECT_EQ(calls.value(closing + 1), QStringLiteral("CancelCheck()"));
     controls.reset();
 }
 

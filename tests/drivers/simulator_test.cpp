@@ -132,20 +132,26 @@ TEST(FiscalSimulator, FirstDriverReceiptInTheJournal)
     EXPECT_TRUE(paper[want.size()].endsWith(QStringLiteral("ЧЕК 1")));
 }
 
-TEST(FiscalSimulator, SecondDriverReceiptWithDiscountInTheJournal)
+// 10 % off 450, 500 handed over: the receipt's total is the 405 due, its
+// sales are at their discounted prices, and the 95 change is on the paper,
+// with either driver.
+TEST(FiscalSimulator, DiscountedReceiptInTheJournal)
 {
-    Station st(kShtrihKind);
-    auto registrar = st.Registrar();
-    // 10 % off 450: 405 in cash, 500 handed over.
-    ASSERT_TRUE(registrar->PrintFiscalReceipt(Order(405, 0, 10), Receipt()).ok());
-    const QStringList paper = st.Journal().Squeezed();
-    EXPECT_TRUE(paper.contains(QStringLiteral("Клуб «Орбита»")));
-    EXPECT_TRUE(paper.contains(QStringLiteral("300.00 x 1 =300.00")));
-    EXPECT_TRUE(paper.contains(QStringLiteral("СКИДКА 10% =45.00")));
-    EXPECT_TRUE(paper.contains(QStringLiteral("ИТОГ =405.00")));
-    EXPECT_TRUE(paper.contains(QStringLiteral("НАЛИЧНЫМИ =405.00")));
-    EXPECT_FALSE(paper.contains(QStringLiteral("СДАЧА")));
-    EXPECT_TRUE(st.Journal().calls.contains(QStringLiteral("Sale() -> 0")));
+    for (const char* kind : {kAtolKind, kShtrihKind}) {
+        Station st(kind);
+        auto registrar = st.Registrar();
+        ASSERT_TRUE(registrar->PrintFiscalReceipt(Order(500, 95, 10), Receipt()).ok()) << kind;
+        const QStringList paper = st.Journal().Squeezed();
+        EXPECT_TRUE(paper.contains(QStringLiteral("Клуб «Орбита»"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("Скидка: 10% (45.00)"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("270.00 x 1 =270.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("135.00 x 1 =135.00"))) << kind;
+        EXPECT_FALSE(paper.contains(QStringLiteral("300.00 x 1 =300.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("ИТОГ =405.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("НАЛИЧНЫМИ =500.00"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("СДАЧА =95.00"))) << kind;
+        EXPECT_FALSE(paper.join(QLatin1Char('\n')).contains(QStringLiteral("ЭЛЕКТРОННЫМИ"))) << kind;
+    }
 }
 
 // 500 handed over for a game of 450: the registrar is paid the 500 and gives
@@ -164,19 +170,129 @@ TEST(FiscalSimulator, CashHandedOverAndItsChangeOnThePaper)
     }
 }
 
-// The registrar with the second driver refuses a receipt whose payments do
-// not cover it, as the device does.
-TEST(FiscalSimulator, SecondDriverRefusesAnUncoveredReceipt)
+// The simulators close a receipt as a registrar does: the payments must
+// cover the total, and the change comes out of the cash only; a refused
+// receipt stays open until it is paid or cancelled.
+TEST(FiscalSimulator, ClosingRefusesWhatARegistrarRefuses)
 {
-    Station st(kShtrihKind);
-    auto registrar = st.Registrar();
-    records::AListOplIIgri o = Order(100, 0);
-    o.StoimItg = 100; // the sales are 450
-    const FiscalResult r = registrar->PrintFiscalReceipt(o, Receipt());
-    EXPECT_EQ(r.status, FiscalStatus::RegistrarError);
-    EXPECT_EQ(r.step, QStringLiteral("CloseCheck"));
-    ASSERT_EQ(st.seen.log.size(), 1u);
-    EXPECT_EQ(st.seen.log[0].note, QStringLiteral("(69) Сумма всех типов оплаты меньше итога чека"));
+    struct Case {
+        const char* name;
+        double cash, cashless, advance; // for sales of 450
+        int firstCode, secondCode;
+        const char* paperLine; // on the paper of a receipt that closed
+    };
+    const Case cases[] = {
+        {"payments short of the total", 400, 0, 0, kFirstUnderpaid, kSecondUnderpaid, ""},
+        {"card short of the total", 0, 449.99, 0, kFirstUnderpaid, kSecondUnderpaid, ""},
+        {"card above the total", 0, 500, 0, kFirstChangeOverCash, kSecondChangeOverCash, ""},
+        {"card and advance above the total", 100, 300, 200, kFirstChangeOverCash, kSecondChangeOverCash, ""},
+        {"cash, card and advance", 100, 150, 200, 0, 0, "ПРЕДОПЛАТОЙ =200.00"},
+        {"cash with change", 500, 0, 0, 0, 0, "СДАЧА =50.00"},
+        {"wholly from the advance", 0, 0, 450, 0, 0, "ПРЕДОПЛАТОЙ =450.00"},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {kAtolKind, kShtrihKind}) {
+            const bool first = kind == kAtolKind;
+            Station st(kind);
+            std::unique_ptr<DriverObject> o = CreateSimulator(st.options);
+            ASSERT_NE(o, nullptr);
+            const auto sell = [&] {
+                if (first) {
+                    o->SetBool(QStringLiteral("DeviceEnabled"), true);
+                    o->SetProperty(QStringLiteral("Password"), QStringLiteral("1"));
+                    o->SetInt(QStringLiteral("Mode"), 1);
+                    ASSERT_EQ(o->Call(QStringLiteral("SetMode")), 0);
+                    ASSERT_EQ(o->Call(QStringLiteral("OpenCheck")), 0);
+                    o->SetAmount(QStringLiteral("Price"), 450);
+                    o->SetInt(QStringLiteral("Quantity"), 1);
+                    ASSERT_EQ(o->Call(QStringLiteral("Registration")), 0);
+                } else {
+                    o->SetProperty(QStringLiteral("Password"), QStringLiteral("30"));
+                    o->SetAmount(QStringLiteral("Price"), 450);
+                    o->SetInt(QStringLiteral("Quantity"), 1);
+                    ASSERT_EQ(o->Call(QStringLiteral("Sale")), 0);
+                }
+            };
+            sell();
+            if (first) {
+                const std::pair<double, int> payments[] = {{c.cash, 0}, {c.cashless, 1}, {c.advance, 2}};
+                for (const auto& [sum, type] : payments) {
+                    if (sum <= 0)
+                        continue;
+                    o->SetAmount(QStringLiteral("Summ"), sum);
+                    o->SetInt(QStringLiteral("TypeClose"), type);
+                    ASSERT_EQ(o->Call(QStringLiteral("Payment")), 0);
+                }
+            } else {
+                o->SetAmount(QStringLiteral("Summ1"), c.cash);
+                o->SetAmount(QStringLiteral("Summ2"), c.cashless);
+                o->SetAmount(QStringLiteral("Summ3"), c.advance);
+                o->SetAmount(QStringLiteral("Summ4"), 0);
+            }
+            const int want = first ? c.firstCode : c.secondCode;
+            EXPECT_EQ(o->Call(QStringLiteral("CloseCheck")), want) << c.name << ", " << kind;
+            const QStringList paper = st.Journal().Squeezed();
+            if (want != 0) {
+                EXPECT_FALSE(paper.contains(QStringLiteral("ИТОГ =450.00"))) << c.name << ", " << kind;
+                // Still open: the registrar takes no report until it is
+                // cancelled.
+                EXPECT_EQ(o->Call(QStringLiteral("CancelCheck")), 0) << c.name << ", " << kind;
+                EXPECT_TRUE(st.Journal().Squeezed().contains(QStringLiteral("ЧЕК АННУЛИРОВАН")));
+            } else {
+                EXPECT_TRUE(paper.contains(QStringLiteral("ИТОГ =450.00"))) << c.name << ", " << kind;
+                EXPECT_TRUE(paper.contains(QString::fromUtf8(c.paperLine))) << c.name << ", " << kind;
+            }
+        }
+    }
+}
+
+// A receipt refused after the registrar opened it is cancelled, so the
+// next paid order still gets its fiscal receipt.
+TEST(FiscalSimulator, RefusedReceiptIsCancelledAndTheNextPrints)
+{
+    // The simulator, refusing its next closing once.
+    class RefuseOneClosing : public DriverObject {
+    public:
+        explicit RefuseOneClosing(std::unique_ptr<DriverObject> o)
+            : o_(std::move(o))
+        {
+        }
+        void SetProperty(const QString& n, const QString& v) override { o_->SetProperty(n, v); }
+        QString GetProperty(const QString& n) override { return o_->GetProperty(n); }
+        int Call(const QString& m) override
+        {
+            refused_ = m == QLatin1String("CloseCheck") && !done_;
+            done_ = done_ || refused_;
+            return refused_ ? -3 : o_->Call(m);
+        }
+        int ResultCode() override { return refused_ ? -3 : o_->ResultCode(); }
+        QString ResultDescription() override
+        {
+            return refused_ ? QStringLiteral("Нет бумаги") : o_->ResultDescription();
+        }
+
+    private:
+        std::unique_ptr<DriverObject> o_;
+        bool done_ = false, refused_ = false;
+    };
+    for (const char* kind : {kAtolKind, kShtrihKind}) {
+        Station st(kind);
+        FiscalRegistrar registrar(FiscalPasswords{}, st.seen.Hooks());
+        if (kind == kAtolKind) {
+            registrar.SetAtol(std::make_unique<RefuseOneClosing>(CreateSimulator(st.options)));
+        } else {
+            registrar.SetDriver(FiscalDriver::Shtrih);
+            const SimulatorOptions o = st.options;
+            registrar.SetShtrihFactory([o] { return std::make_unique<RefuseOneClosing>(CreateSimulator(o)); });
+        }
+        EXPECT_FALSE(registrar.PrintFiscalReceipt(Order(500, 50), Receipt()).ok()) << kind;
+        EXPECT_TRUE(registrar.PrintFiscalReceipt(Order(500, 50), Receipt()).ok()) << kind;
+        EXPECT_TRUE(registrar.FiscalZReport().ok()) << kind;
+        const QStringList paper = st.Journal().Squeezed();
+        EXPECT_TRUE(paper.contains(QStringLiteral("ЧЕК АННУЛИРОВАН"))) << kind;
+        EXPECT_TRUE(paper.contains(QStringLiteral("ЧЕКОВ 1"))) << kind;
+        EXPECT_EQ(st.seen.notices.size(), 1) << kind;
+    }
 }
 
 // X shows the day so far, Z prints it and starts a new shift; the day
@@ -189,6 +305,12 @@ TEST(FiscalSimulator, DayTotalsOfXAndZReports)
             auto registrar = st.Registrar();
             ASSERT_TRUE(registrar->PrintFiscalReceipt(Order(500, 50), Receipt()).ok()) << kind;
             ASSERT_TRUE(registrar->PrintFiscalReceipt(Order(0, 0), Receipt()).ok()) << kind;
+            records::AListOplIIgri advance = Order(0, 0);
+            advance.Kod = QStringLiteral("1234567");
+            advance.Stoim = 200;
+            advance.StoimItg = 0;
+            advance.PLKIgri = {{0, QStringLiteral("Гонки"), 0, 1, 200}};
+            ASSERT_TRUE(registrar->PrintFiscalReceipt(advance, Receipt()).ok()) << kind;
             ASSERT_TRUE(registrar->FiscalCashIn(1000).ok()) << kind;
             ASSERT_TRUE(registrar->FiscalCashOut(300).ok()) << kind;
         }
@@ -201,19 +323,31 @@ TEST(FiscalSimulator, DayTotalsOfXAndZReports)
             int seen = -1;
             for (int i = 0; i < paper.size(); ++i)
                 if (paper[i].startsWith(QStringLiteral("ОТЧЁТ")) && ++seen == nth)
-                    return paper.mid(i, 10);
+                    return paper.mid(i, 11);
             return QStringList();
         };
         // The receipt with 500 handed over for 450 pays 500 in cash, and the
-        // registrar gives 50 back as change.
+        // registrar gives 50 back as change; the one paid from a card's
+        // advance is a prepayment, not cash.
         const QStringList x = report(0);
-        EXPECT_EQ(
-            x.mid(0, 9),
-            (QStringList{"ОТЧЁТ БЕЗ ГАШЕНИЯ", "СМЕНА 1", "ЧЕКОВ 2", "ПРИХОД =900.00", "НАЛИЧНЫМИ =450.00",
-                         "ЭЛЕКТРОННЫМИ =450.00", "ВНЕСЕНИЯ =1000.00", "ВЫПЛАТЫ =300.00", "НАЛИЧНЫХ В КАССЕ =1150.00"}))
+        EXPECT_EQ(x.mid(0, 10),
+                  (QStringList{"ОТЧЁТ БЕЗ ГАШЕНИЯ", "СМЕНА 1", "ЧЕКОВ 3", "ПРИХОД =1100.00", "НАЛИЧНЫМИ =450.00",
+                               "ЭЛЕКТРОННЫМИ =450.00", "ПРЕДОПЛАТОЙ =200.00", "ВНЕСЕНИЯ =1000.00", "ВЫПЛАТЫ =300.00",
+                               "НАЛИЧНЫХ В КАССЕ =1150.00"}))
+            << kind;
+        // The same totals on one line of the journal, for reading back.
+        const QStringList calls = st.Journal().calls;
+        const QStringList totals = calls.filter(QRegularExpression(QStringLiteral("^TOTALS ")));
+        EXPECT_EQ(totals,
+                  (QStringList{"TOTALS X shift=1 receipts=3 sales=1100.00 cash=450.00 cashless=450.00 advance=200.00 "
+                               "cash_in=1000.00 cash_out=300.00 drawer=1150.00",
+                               "TOTALS Z shift=1 receipts=3 sales=1100.00 cash=450.00 cashless=450.00 advance=200.00 "
+                               "cash_in=1000.00 cash_out=300.00 drawer=1150.00",
+                               "TOTALS X shift=2 receipts=0 sales=0.00 cash=0.00 cashless=0.00 advance=0.00 "
+                               "cash_in=0.00 cash_out=0.00 drawer=0.00"}))
             << kind;
         EXPECT_EQ(report(1).value(0), QStringLiteral("ОТЧЁТ О ЗАКРЫТИИ СМЕНЫ")) << kind;
-        EXPECT_EQ(report(1).value(2), QStringLiteral("ЧЕКОВ 2")) << kind;
+        EXPECT_EQ(report(1).value(2), QStringLiteral("ЧЕКОВ 3")) << kind;
         EXPECT_EQ(report(2).mid(1, 3), (QStringList{"СМЕНА 2", "ЧЕКОВ 0", "ПРИХОД =0.00"})) << kind;
         EXPECT_TRUE(paper.contains(QStringLiteral("ВНЕСЕНИЕ"))) << kind;
         EXPECT_TRUE(paper.contains(QStringLiteral("СУММА =300.00"))) << kind;
@@ -260,14 +394,17 @@ TEST(FiscalSimulator, RefusalFromKirvoIni)
         const JournalText j(dir.filePath(QStringLiteral("fiscal-journal.txt")));
         const int at = j.calls.indexOf(QString::fromUtf8(c.lastCall));
         ASSERT_GE(at, 0) << c.name;
-        // After the refused call only the reads of its result follow.
+        // After the refused call only the reads of its result follow, and
+        // the cancelling of a receipt the registrar holds open.
         for (const QString& later : j.calls.mid(at + 1))
-            EXPECT_TRUE(later.startsWith(QLatin1String("Result"))) << c.name << ": " << later.toStdString();
+            EXPECT_TRUE(later.startsWith(QLatin1String("Result")) || later.startsWith(QLatin1String("CancelCheck()"))
+                        || later == QLatin1String("DeviceEnabled := 0"))
+                << c.name << ": " << later.toStdString();
         EXPECT_FALSE(j.Squeezed().contains(QStringLiteral("ИТОГ =450.00"))) << c.name;
-        if (c.driver == 0)
-            EXPECT_EQ(seen.warnings, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")}) << c.name;
-        else
-            EXPECT_TRUE(seen.warnings.isEmpty()) << c.name;
+        EXPECT_TRUE(seen.warnings.isEmpty()) << c.name;
+        EXPECT_EQ(seen.notices.size(), 1) << c.name;
+        EXPECT_TRUE(seen.notices.value(0).startsWith(QStringLiteral("Ошибка ККМ: "))) << c.name;
+        EXPECT_TRUE(seen.notices.value(0).endsWith(QStringLiteral("\nСчёт № 000008"))) << c.name;
         ASSERT_EQ(seen.log.size(), 1u) << c.name;
         EXPECT_EQ(seen.log[0].action, 71) << c.name;
     }
@@ -284,9 +421,10 @@ TEST(FiscalSimulator, FullDiskIsARefusal)
     const FiscalResult r = registrar->PrintFiscalReceipt(Order(500, 50), Receipt());
     EXPECT_EQ(r.status, FiscalStatus::RegistrarError);
     EXPECT_EQ(r.code, kJournalNotWritten);
-    ASSERT_EQ(st.seen.warnings.size(), 1);
-    EXPECT_TRUE(st.seen.warnings[0].startsWith(QStringLiteral("Ошибка ККМ: Журнал не записан: ")))
-        << st.seen.warnings[0].toStdString();
+    ASSERT_EQ(st.seen.notices.size(), 1);
+    EXPECT_TRUE(st.seen.notices[0].startsWith(QStringLiteral("Ошибка ККМ: Журнал не записан: ")))
+        << st.seen.notices[0].toStdString();
+    EXPECT_TRUE(st.seen.warnings.isEmpty());
 }
 
 TEST(FiscalSimulator, JournalStartsEachEntryOnItsOwnLine)

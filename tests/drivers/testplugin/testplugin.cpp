@@ -51,9 +51,9 @@ EXPORT kirvo_driver* kirvo_driver_create(const char* kind)
     const std::string k = kind;
     std::set<std::string> methods;
     if (k == "AddIn.FprnM45")
-        methods
-            = {"GetStatus",  "SetMode",     "Report",       "CashIncome", "CashOutcome", "OpenCheck",     "AddField",
-               "PrintField", "PrintString", "Registration", "Payment",    "CloseCheck",  "ShowProperties"};
+        methods = {"GetStatus", "SetMode",    "Report",      "CashIncome",    "CashOutcome",
+                   "OpenCheck", "AddField",   "PrintField",  "PrintString",   "Registration",
+                   "Payment",   "CloseCheck", "CancelCheck", "ShowProperties"};
     else if (k == "Addin.DrvFR")
         methods = {"PrintReportWithoutCleaning",
                    "PrintReportWithCleaning",
@@ -63,6 +63,7 @@ EXPORT kirvo_driver* kirvo_driver_create(const char* kind)
                    "PrintWideString",
                    "Sale",
                    "CloseCheck",
+                   "CancelCheck",
                    "ShowProperties"};
     else if (k == "AddIn.PayCARD")
         methods = {"PrepareOnLineAuthorization", "OnLineAuthorization", "ShowProperties"};
