@@ -130,7 +130,7 @@ void PaymentMethodForm::CashChanged()
     const double diff = amount_ - FieldAmount(cash_);
     if (active_ == Field::Cash)
         SetCashless(diff > 0 ? AmountText(diff) : QString());
-    change_ = diff < 0 ? AmountText(std::fabs(diff)) : QString();
+    ChangeFollows();
 }
 
 void PaymentMethodForm::CashlessChanged()
@@ -138,7 +138,16 @@ void PaymentMethodForm::CashlessChanged()
     const double diff = amount_ - FieldAmount(cashless_);
     if (active_ == Field::Cashless)
         SetCash(diff > 0 ? AmountText(diff) : QString());
-    change_ = diff < 0 ? AmountText(std::fabs(diff)) : QString();
+    ChangeFollows();
+}
+
+// The change is what both fields together hold above the amount: 100 in
+// cash and 179 by card for 270 leave 9 to give back, even when the card part
+// was typed without the cash field following it.
+void PaymentMethodForm::ChangeFollows()
+{
+    const double over = RoundPrice(FieldAmount(cash_) + FieldAmount(cashless_) - amount_);
+    change_ = over > 0 ? AmountText(over) : QString();
 }
 
 void PaymentMethodForm::AllCash()
@@ -159,12 +168,13 @@ PaymentMethodForm::PayStep PaymentMethodForm::Pay()
     if (ParseAmount(cash_) < 0 && ParseAmount(cashless_) < 0)
         return PayStep::NothingEntered;
     const double cash = RoundPrice(ParseAmount(cash_));
-    const double change = RoundPrice(ParseAmount(change_));
     const double cashless = RoundPrice(ParseAmount(cashless_));
+    const double change = RoundPrice(std::max(cash, 0.0) + std::max(cashless, 0.0) - amount_);
     // An order is recorded as paid in full: what the two fields hold
     // together must cover the amount, or part of it would be booked as
-    // taken without being taken.
-    if (std::max(cash, 0.0) + std::max(cashless, 0.0) < amount_ - 0.005) {
+    // taken without being taken. Change is given out of cash only: a card
+    // is never charged more than the amount.
+    if (std::max(cash, 0.0) + std::max(cashless, 0.0) < amount_ - 0.005 || cashless > amount_ + 0.005) {
         cashPaid_ = 0;
         changeGiven_ = 0;
         return PayStep::NotCovered;

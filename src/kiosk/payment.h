@@ -86,7 +86,8 @@ public:
 
     enum class PayStep {
         NothingEntered, // neither field holds a number: the dialog stays as it is
-        NotCovered,     // cash and cashless together are less than the amount: it stays open
+        NotCovered,     // cash and cashless together are less than the amount, or the
+                        // cashless part is more than it: it stays open
         Declined,       // the terminal refused the card: the dialog stays open with message()
         Paid,           // the dialog closes as paid
     };
@@ -102,6 +103,7 @@ public:
 private:
     void CashChanged();
     void CashlessChanged();
+    void ChangeFollows();
 
     double amount_;
     CardTerminalUse terminal_;

@@ -227,6 +227,41 @@ TEST(PaymentMethodForm, CashTypedFirstIsFollowedAndAShortfallIsNotPaid)
     EXPECT_EQ(g.CashPaid(), 0);
 }
 
+// Cash and a card part that together exceed the amount: the change is what
+// they hold above it and comes out of the cash, so the card is charged what
+// the order books as cashless (100 cash, 9 back, 179 by card for 270). A
+// card part above the whole amount is never charged.
+TEST(PaymentMethodForm, ChangeComesOutOfTheCashAndTheCardNeverPaysMore)
+{
+    UseTexts();
+    UseMoney();
+    FakeTerminal t;
+    CardTerminalUse use;
+    use.inUse = true;
+    use.currency = QStringLiteral("643");
+    use.terminal = &t;
+    use.logAction = [](int, int, int, const QString&) {};
+
+    PaymentMethodForm f(270, use);
+    f.SetCash(QStringLiteral("100"));
+    f.SetCashless(QStringLiteral("179")); // reached with Tab: the cash field leads
+    EXPECT_EQ(f.cashText(), QStringLiteral("100"));
+    EXPECT_EQ(f.changeText(), QStringLiteral("9.00"));
+    ASSERT_EQ(f.Pay(), PaymentMethodForm::PayStep::Paid);
+    EXPECT_EQ(t.calls, (QStringList{"prepare 0", "authorise 643 179.00"}));
+    EXPECT_DOUBLE_EQ(f.CashPaid(), 100);
+    EXPECT_DOUBLE_EQ(f.ChangeGiven(), 9);
+    EXPECT_DOUBLE_EQ(f.CashPaid() - f.ChangeGiven() + 179, 270);
+
+    PaymentMethodForm g(450, use);
+    g.Activate(PaymentMethodForm::Field::Cashless);
+    g.SetCashless(QStringLiteral("460"));
+    t.calls.clear();
+    EXPECT_EQ(g.Pay(), PaymentMethodForm::PayStep::NotCovered);
+    EXPECT_TRUE(t.calls.isEmpty()) << "the card is not charged above the amount";
+    EXPECT_EQ(g.ChangeGiven(), 0);
+}
+
 TEST(PaymentMethodForm, DeclinedCardKeepsTheFormOpenAndCashStillPays)
 {
     UseTexts();
