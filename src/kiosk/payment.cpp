@@ -11,6 +11,7 @@
 #include "records/datetime.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,18 @@ bool AuthorisationRefused(int code)
     return code < 0 && !(code >= -10999 && code <= -10000);
 }
 
+QString DeclineText(int code, const QString& description, const QString& prompt)
+{
+    QStringList said;
+    for (const QString& part : {description.trimmed(), prompt.trimmed()})
+        if (!part.isEmpty())
+            said << part;
+    QString text = QStringLiteral("Оплата нет");
+    if (!said.isEmpty())
+        text += QStringLiteral(": ") + said.join(QStringLiteral(" - "));
+    return text + QStringLiteral(" (код %1)").arg(code);
+}
+
 } // namespace
 
 CardCharge ChargeCard(const CardTerminalUse& use, double sum)
@@ -79,7 +92,11 @@ CardCharge ChargeCard(const CardTerminalUse& use, double sum)
     }
     const int authorised = t.OnLineAuthorization(use.currency, sum);
     if (AuthorisationRefused(authorised)) {
-        c.message = QStringLiteral("Оплата нет");
+        // The terminal says why it declined (no funds, wrong PIN, no link
+        // to the bank): the operator needs that to tell the visitor, and
+        // the log keeps it for the day's reconciliation.
+        c.message = DeclineText(authorised, t.ResultDescription(), t.ResultPrompt());
+        log(c.message);
         return c;
     }
     c.approved = true;
@@ -130,7 +147,7 @@ void PaymentMethodForm::CashChanged()
     const double diff = amount_ - FieldAmount(cash_);
     if (active_ == Field::Cash)
         SetCashless(diff > 0 ? AmountText(diff) : QString());
-    change_ = diff < 0 ? AmountText(std::fabs(diff)) : QString();
+    ChangeFromCash();
 }
 
 void PaymentMethodForm::CashlessChanged()
@@ -138,7 +155,16 @@ void PaymentMethodForm::CashlessChanged()
     const double diff = amount_ - FieldAmount(cashless_);
     if (active_ == Field::Cashless)
         SetCash(diff > 0 ? AmountText(diff) : QString());
-    change_ = diff < 0 ? AmountText(std::fabs(diff)) : QString();
+    ChangeFromCash();
+}
+
+void PaymentMethodForm::ChangeFromCash()
+{
+    // Only cash gives change: the card is charged at most the amount, and
+    // the change is what the cash holds beyond the part the card leaves.
+    const double byCard = std::min(FieldAmount(cashless_), amount_);
+    const double change = std::round((FieldAmount(cash_) - (amount_ - byCard)) * 100) / 100;
+    change_ = change >= 0.01 ? AmountText(change) : QString();
 }
 
 void PaymentMethodForm::AllCash()
@@ -161,6 +187,16 @@ PaymentMethodForm::PayStep PaymentMethodForm::Pay()
     const double cash = RoundPrice(ParseAmount(cash_));
     const double change = RoundPrice(ParseAmount(change_));
     const double cashless = RoundPrice(ParseAmount(cashless_));
+    // The card is never charged more than the amount: the excess could
+    // only come back as cash from the drawer.
+    if (cashless > amount_ + 0.005) {
+        cashPaid_ = 0;
+        changeGiven_ = 0;
+        message_ = QStringLiteral("Безналичная часть (%1) больше суммы к оплате (%2). С карты списывается не больше "
+                                  "суммы, сдача даётся только с наличных.")
+                       .arg(money::FormatMoney(cashless), money::FormatMoney(amount_));
+        return PayStep::CashlessOverAmount;
+    }
     // An order is recorded as paid in full: what the two fields hold
     // together must cover the amount, or part of it would be booked as
     // taken without being taken.

@@ -54,8 +54,9 @@ struct CardCharge {
 // Charges `sum` through the terminal. A preparation error (−9999…−1 except
 // −5) or an authorisation below 0 outside −10999…−10000 is a refusal; every
 // preparation is logged (action 86, table 9) with the terminal's description
-// and prompt joined by " - ". Without a terminal the charge is refused with
-// text 1188.
+// and prompt joined by " - ". A declined authorisation reads "Оплата нет",
+// the terminal's reason and its code, and is logged the same way. Without a
+// terminal the charge is refused with text 1188.
 CardCharge ChargeCard(const CardTerminalUse& use, double sum);
 
 // The rules of the payment method dialog (AForm14): the amount, the cash,
@@ -87,6 +88,9 @@ public:
     enum class PayStep {
         NothingEntered, // neither field holds a number: the dialog stays as it is
         NotCovered,     // cash and cashless together are less than the amount: it stays open
+        // the cashless part is more than the amount: refused, the dialog
+        // stays open with message() (change comes only from cash)
+        CashlessOverAmount,
         Declined,       // the terminal refused the card: the dialog stays open with message()
         Paid,           // the dialog closes as paid
     };
@@ -102,6 +106,7 @@ public:
 private:
     void CashChanged();
     void CashlessChanged();
+    void ChangeFromCash();
 
     double amount_;
     CardTerminalUse terminal_;
