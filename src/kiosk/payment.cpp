@@ -371,23 +371,44 @@ bool Payment::PayForGame(const records::AListIgri& game, double& amountDue, doub
     st_.History.KassaNalich = RoundPrice(st_.History.KassaNalich + CashPaid - ChangeGiven);
     amountDue = due;
 
-    // Receipts: a failure here does not undo the payment.
-    const int copies = s.SpinEdit_KolCopChek;
-    if (s.Check_IspFisReg && hooks_.printFiscalReceipt)
-        Ignoring([&] { hooks_.printFiscalReceipt(recorded); });
-    if (copies > 0 && hooks_.printReceipt)
-        Ignoring([&] { hooks_.printReceipt(recorded); });
-
-    // The mail to the card holder.
-    QString body;
-    if (s.Check_OtprEmailVV && net::MailSettingsComplete(s) && hooks_.buildMailBody)
-        Ignoring([&] { body = hooks_.buildMailBody(recorded); });
-    if (const std::optional<net::MailNotice> n = net::PlayedGameMail(s, body, recorded.Email); n && hooks_.sendMail)
-        Ignoring([&] { hooks_.sendMail(n->subject, n->body, n->to); });
+    // Receipts and the mail go out only once the order and its receipt
+    // number are on disk: a receipt for an order that a crash could still
+    // lose would leave the takings on paper and not in the history, and
+    // the next sale would reuse its number. The window does not wait: the
+    // receipts follow when the writer says so.
+    const bool fiscal = s.Check_IspFisReg != 0;
+    const bool paper = s.SpinEdit_KolCopChek > 0;
+    if (hooks_.recordOrder) {
+        std::weak_ptr<int> alive = alive_;
+        hooks_.recordOrder([this, alive, order = recorded, fiscal, paper] {
+            if (alive.lock())
+                IssueReceipts(order, fiscal, paper);
+        });
+    } else {
+        IssueReceipts(recorded, fiscal, paper);
+    }
 
     ChangeGiven = 0;
     CashPaid = 0;
     return true;
+}
+
+void Payment::IssueReceipts(const records::AListOplIIgri& order, bool fiscal, bool paper)
+{
+    // A failure here does not undo the payment.
+    const records::Settings& s = st_.Settings;
+    if (fiscal && hooks_.printFiscalReceipt)
+        Ignoring([&] { hooks_.printFiscalReceipt(order); });
+    if (paper && hooks_.printReceipt)
+        Ignoring([&] { hooks_.printReceipt(order); });
+
+    // The mail to the card holder.
+    QString body;
+    if (s.Check_OtprEmailVV && net::MailSettingsComplete(s) && hooks_.buildMailBody)
+        Ignoring([&] { body = hooks_.buildMailBody(order); });
+    if (const std::optional<net::MailNotice> n = net::PlayedGameMail(st_.Settings, body, order.Email);
+        n && hooks_.sendMail)
+        Ignoring([&] { hooks_.sendMail(n->subject, n->body, n->to); });
 }
 
 void ConnectPayment(GameSession& session, Payment& payment)
@@ -402,6 +423,9 @@ void ConnectPayment(GameSession& session, Payment& payment)
             return s->AmountDue <= 0;
         return p->PayForGame(*g, s->AmountDue, s->GameStartTime);
     };
+    // The order goes to the session's background writer; its receipts
+    // follow once it is on disk.
+    payment.hooks().recordOrder = [s](std::function<void()> then) { s->SaveHistory(std::move(then)); };
 }
 
 } // namespace kirvo::kiosk

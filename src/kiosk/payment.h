@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kirvo::kiosk {
 
@@ -132,6 +133,11 @@ struct PaymentHooks {
     std::function<bool(PaymentMethodForm& form)> paymentMethodDialog;
     // The card terminal, when the station has one.
     PaymentTerminal* terminal = nullptr;
+    // Puts the history with the new order (and the receipt number it
+    // took) on disk, and calls `then` on this thread once it is there. No
+    // receipt leaves the station before: the fiscal receipt, the paper one
+    // and the mail run in `then`. Unset: `then` runs at once.
+    std::function<void(std::function<void()> then)> recordOrder;
     // The fiscal receipt and the paper receipt of a recorded order. Failures
     // (exceptions included) do not undo the payment.
     std::function<void(const records::AListOplIIgri&)> printFiscalReceipt;
@@ -159,6 +165,8 @@ public:
     // the game may go on: nothing was due, or the order was paid and
     // recorded (lastOrder()). False when cancelled or refused: then the
     // history, the card holders and the counters are as they were.
+    // The receipts and the mail of the order follow once recordOrder says
+    // the order is on disk (after this returns, when the disk is slow).
     bool PayForGame(const records::AListIgri& game, double& amountDue, double gameStartTime);
 
     // The order the last PayForGame recorded; null when it recorded none.
@@ -171,10 +179,16 @@ public:
 
 private:
     double Now() const;
+    // The receipts and the mail of `order`, with the choices made when it
+    // was paid.
+    void IssueReceipts(const records::AListOplIIgri& order, bool fiscal, bool paper);
 
     app::Station& st_;
     PaymentHooks hooks_;
     records::AListOplIIgri* lastOrder_ = nullptr;
+    // Receipts that wait for the disk find out whether the payment still
+    // exists.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Makes `payment` the session's payment routine, before or after the game

@@ -712,6 +712,46 @@ TEST_F(PayForGameTest, ReceiptsAndMailFollowTheSettingsAndTheirFailuresDoNotUndo
     EXPECT_EQ(s.Check_OtprEmailVV, 0);
 }
 
+// The order is handed to the disk first; the fiscal receipt, the paper one
+// and the mail wait until the disk has it, and carry the order as paid.
+TEST_F(PayForGameTest, ReceiptsWaitUntilTheOrderIsOnDisk)
+{
+    records::Settings& s = st.Settings;
+    s.CheckBox_IspDK = 1;
+    presentCard = QStringLiteral("123456");
+    s.Check_IspFisReg = 1;
+    s.Check_OtprEmailVV = 1;
+    s.Edit_PNLogin = QStringLiteral("club");
+    s.PasswordEdit_PNParol = QStringLiteral("secret");
+    s.Edit_PNEmail = QStringLiteral("club@example.org");
+    s.Edit_PNHost = QStringLiteral("mail.example.org");
+    std::vector<std::function<void()>> onDisk;
+    const QRegularExpression receipts(QStringLiteral("^(fiscal|receipt|mail)"));
+    {
+        Payment p = Make();
+        p.hooks().recordOrder = [&onDisk](std::function<void()> then) { onDisk.push_back(std::move(then)); };
+        double due = 100;
+        ASSERT_TRUE(p.PayForGame(game, due, 0));
+        ASSERT_EQ(onDisk.size(), 1u);
+        EXPECT_TRUE(events.filter(receipts).isEmpty()) << events.join(QLatin1Char('\n')).toStdString();
+        // The history changes meanwhile (the next payment, a cleared
+        // history): the receipts still carry their own order.
+        st.History.clear();
+        onDisk[0]();
+        EXPECT_EQ(events.filter(receipts),
+                  (QStringList{QStringLiteral("fiscal 42"), QStringLiteral("receipt 42"),
+                               QStringLiteral("mail Игра|body 42|guest@example.org")}));
+
+        events.clear();
+        double due2 = 100;
+        ASSERT_TRUE(p.PayForGame(game, due2, 0));
+        ASSERT_EQ(onDisk.size(), 2u);
+    }
+    // The payment is gone when the disk answers: nothing is called.
+    onDisk[1]();
+    EXPECT_TRUE(events.filter(receipts).isEmpty());
+}
+
 TEST_F(PayForGameTest, HandedOverPaymentKeepsAdvanceAndSkipsTheMethodDialog)
 {
     records::Settings& s = st.Settings;
