@@ -203,15 +203,16 @@ void GameSession::Log(int action, const QString& note)
         records::LogAction(action, 0, 0, note);
 }
 
-void GameSession::SaveHistory()
+void GameSession::SaveHistory(std::function<void()> onDisk)
 {
+    ++saves_;
     records::HistoryOptions o;
     o.DbMode = st_.Settings.DbMode;
     o.CheckBox_IstorZakz = st_.Settings.CheckBox_IstorZakz != 0;
     o.SpinEdit_IstorZakz = st_.Settings.SpinEdit_IstorZakz;
     // A copy goes to the writer thread; a failed write reaches the notices
     // from there.
-    historyWriter_->Save(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta);
+    historyWriter_->Save(st_.DataFolder, o, st_.History, st_.Settings.SpinEdit_NomCheta, std::move(onDisk));
 }
 
 bool GameSession::DecidePriceAndPay(records::AListIgri& g)
@@ -250,12 +251,17 @@ bool GameSession::DecidePriceAndPay(records::AListIgri& g)
     }
     if (timing == 1 && AmountDue >= 0) {
         const size_t before = st_.History.OrderHistory.size();
+        const int savesBefore = saves_;
         if (hooks_.pay && !hooks_.pay())
             return false;
         g.Oplach += AmountDue;
         if (st_.History.OrderHistory.size() > before)
             paidOrder_ = st_.History.OrderHistory.back().get();
-        SaveHistory();
+        // The payment hands its order to the writer itself (its receipts
+        // wait for the disk); a copy of the same state again would only
+        // hold the window longer.
+        if (saves_ == savesBefore)
+            SaveHistory();
     }
     return true;
 }

@@ -148,6 +148,12 @@ public:
     // end of the program; the session's destructor waits as well).
     void FlushHistory();
 
+    // Hands the history as it is now to the background writer; `onDisk`
+    // (may be empty) runs on this thread once that state is on disk (see
+    // HistoryWriter::Save). The window never waits for the disk.
+    void SaveHistory(std::function<void()> onDisk = {});
+    HistoryWriter& historyWriter() { return *historyWriter_; }
+
 signals:
     void programStarted(qint64 pid);
     void gameFinished();
@@ -158,7 +164,6 @@ private:
     void ArmStart(int intervalMs);
     double Now() const;
     void Log(int action, const QString& note);
-    void SaveHistory();
     bool ListProcesses(QList<platform::ProcessInfo>* all);
     bool GameAlive(const QList<platform::ProcessInfo>& all) const;
     int KillProcessesNamed(const QList<platform::ProcessInfo>& all, const QString& name);
@@ -179,6 +184,9 @@ private:
     // Writes the history after a payment or a played time without holding
     // the window.
     std::unique_ptr<HistoryWriter> historyWriter_;
+    // Counts the copies handed to the writer (a payment that saved its
+    // order itself needs no second copy).
+    int saves_ = 0;
     bool lastStartExecutable_ = false;
     int lastStartInterval_ = 500;
 };

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -90,10 +91,20 @@ HistoryWriter::~HistoryWriter()
 }
 
 void HistoryWriter::Save(const QString& dataFolder, const records::HistoryOptions& options, records::History& history,
-                         int32_t orderNumber)
+                         int32_t orderNumber, std::function<void()> onDisk)
 {
-    if (!options.enabled())
+    if (!options.enabled()) {
+        // Nothing is kept in the file: nothing to wait for.
+        if (onDisk) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                ready_.push_back(std::move(onDisk));
+            }
+            QMetaObject::invokeMethod(
+                this, [this] { RunReady(); }, Qt::QueuedConnection);
+        }
         return;
+    }
     // The copy goes into the memory of an earlier copy: memory the process
     // touches for the first time costs the window more than the copy itself.
     HistorySnapshot s = TakeSpare();
@@ -102,9 +113,17 @@ void HistoryWriter::Save(const QString& dataFolder, const records::HistoryOption
     {
         std::lock_guard<std::mutex> lock(m_);
         // A copy still waiting is older than this one: only the newest is
-        // worth writing.
+        // worth writing. What waited for the older copy waits for this one,
+        // which holds the same orders and more; so does what waited for a
+        // copy that failed.
         displaced.swap(pending_);
         pending_ = std::move(s);
+        for (std::function<void()>& f : heldOnDisk_)
+            pendingOnDisk_.push_back(std::move(f));
+        heldOnDisk_.clear();
+        retryImage_.clear();
+        if (onDisk)
+            pendingOnDisk_.push_back(std::move(onDisk));
     }
     wake_.notify_one();
     if (displaced)
@@ -174,8 +193,37 @@ void HistoryWriter::Finish()
     {
         std::unique_lock<std::mutex> lock(m_);
         done_.wait(lock, [this] { return !pending_ && !busy_ && warmOrders_ == 0; });
+        // A failed copy is not written again behind the caller's back: the
+        // caller may write the file itself next (the cash desk), and an
+        // older image must never follow it. What waits for it waits for the
+        // next copy.
+        retryImage_.clear();
     }
     ReportFailures();
+    RunReady();
+}
+
+void HistoryWriter::RunReady()
+{
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        ready.swap(ready_);
+    }
+    for (std::function<void()>& f : ready)
+        f();
+}
+
+int HistoryWriter::waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return int(pendingOnDisk_.size() + heldOnDisk_.size()) + inFlight_;
+}
+
+void HistoryWriter::SetRetryInterval(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    retryMs_ = ms;
 }
 
 int HistoryWriter::written() const
@@ -210,49 +258,93 @@ void HistoryWriter::Run()
     for (;;) {
         HistorySnapshot s;
         QString folder;
+        QByteArray image;
+        std::vector<std::function<void()>> onDisk;
+        bool retry = false;
         {
             std::unique_lock<std::mutex> lock(m_);
-            wake_.wait(lock, [this] { return stop_ || pending_ || warmOrders_ > 0; });
-            if (warmOrders_ > 0 && !pending_) {
-                lock.unlock();
-                Warm();
-                continue;
+            const auto work = [this] { return stop_ || pending_ || warmOrders_ > 0; };
+            if (!heldOnDisk_.empty() && !retryImage_.isEmpty())
+                // A copy that failed has actions waiting for it: it is
+                // written again after a rest, unless a newer copy comes.
+                retry = !wake_.wait_for(lock, std::chrono::milliseconds(retryMs_), work);
+            else
+                wake_.wait(lock, work);
+            if (retry) {
+                if (heldOnDisk_.empty() || retryImage_.isEmpty())
+                    continue;
+                image = retryImage_;
+                folder = retryFolder_;
+                onDisk.swap(heldOnDisk_);
+            } else {
+                if (warmOrders_ > 0 && !pending_) {
+                    lock.unlock();
+                    Warm();
+                    continue;
+                }
+                if (!pending_)
+                    return;
+                s = std::move(*pending_);
+                pending_.reset();
+                folder = s.dataFolder;
+                onDisk.swap(pendingOnDisk_);
             }
-            if (!pending_)
-                return;
-            s = std::move(*pending_);
-            pending_.reset();
-            folder = s.dataFolder;
+            inFlight_ = int(onDisk.size());
             busy_ = true;
         }
-        records::History h;
-        h.KassaSumma = s.KassaSumma;
-        h.KassaNalich = s.KassaNalich;
-        h.OrderHistory.reserve(s.orders.size());
-        size_t line = 0;
-        for (size_t i = 0; i < s.orders.size(); ++i) {
-            records::AListOplIIgri& o = h.appendOrder(std::move(s.orders[i]));
-            const size_t n = std::min<size_t>(s.lineCounts[i], s.lines.size() - line);
-            o.PLKIgri.assign(s.lines.begin() + std::ptrdiff_t(line), s.lines.begin() + std::ptrdiff_t(line + n));
-            line += n;
+        if (!retry) {
+            records::History h;
+            h.KassaSumma = s.KassaSumma;
+            h.KassaNalich = s.KassaNalich;
+            h.OrderHistory.reserve(s.orders.size());
+            size_t line = 0;
+            for (size_t i = 0; i < s.orders.size(); ++i) {
+                records::AListOplIIgri& o = h.appendOrder(std::move(s.orders[i]));
+                const size_t n = std::min<size_t>(s.lineCounts[i], s.lines.size() - line);
+                o.PLKIgri.assign(s.lines.begin() + std::ptrdiff_t(line), s.lines.begin() + std::ptrdiff_t(line + n));
+                line += n;
+            }
+            for (records::AListZDen& z : s.closings)
+                h.appendClosing(std::move(z));
+            image = records::BuildHistoryImage(h, s.orderNumber);
+            GiveBack(std::move(s));
         }
-        for (records::AListZDen& z : s.closings)
-            h.appendClosing(std::move(z));
-        const QByteArray image = records::BuildHistoryImage(h, s.orderNumber);
-        GiveBack(std::move(s));
         QString why;
+        // The file is flushed to the disk before the call returns true.
         const bool ok = records::WriteRecordFile(QDir(folder).filePath(QString::fromLatin1(records::kHistoryFileName)),
                                                  image, &why);
+        const bool release = ok && !onDisk.empty();
         {
             std::lock_guard<std::mutex> lock(m_);
             ++attempts_;
-            if (ok)
+            if (ok) {
                 ++written_;
-            else
+                for (std::function<void()>& f : onDisk)
+                    ready_.push_back(std::move(f));
+            } else {
                 failures_.push_back(why);
+                if (!onDisk.empty()) {
+                    // Kept for the next copy, or for this one written again.
+                    for (std::function<void()>& f : onDisk)
+                        heldOnDisk_.push_back(std::move(f));
+                    if (!pending_) {
+                        retryImage_ = image;
+                        retryFolder_ = folder;
+                    } else {
+                        // A newer copy already waits: it carries them.
+                        for (std::function<void()>& f : heldOnDisk_)
+                            pendingOnDisk_.push_back(std::move(f));
+                        heldOnDisk_.clear();
+                    }
+                }
+            }
+            inFlight_ = 0;
             busy_ = false;
         }
         done_.notify_all();
+        if (release)
+            QMetaObject::invokeMethod(
+                this, [this] { RunReady(); }, Qt::QueuedConnection);
         if (!ok)
             QMetaObject::invokeMethod(
                 this, [this] { ReportFailures(); }, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 // the destructor) waits until the last copy is written.
 #include "records/history.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
@@ -48,8 +49,16 @@ public:
 
     // Hands a copy of the history to the writer. With the option off or
     // the server database, nothing is written (as records::SaveHistory).
+    // `onDisk` (may be empty) runs on the writer's own thread (the one that
+    // made it, from its event loop, or from Finish) once a copy holding this
+    // state is on disk and flushed: what must not happen before the order
+    // is safe (a receipt leaving the station) waits for it. A copy that
+    // cannot be written keeps its `onDisk` waiting: the writer tries again
+    // (and a later copy carries it), so it never runs for a state that is
+    // not on disk. With the history not kept in the file there is nothing
+    // to wait for: it runs from the event loop at once.
     void Save(const QString& dataFolder, const records::HistoryOptions& options, records::History& history,
-              int32_t orderNumber);
+              int32_t orderNumber, std::function<void()> onDisk = {});
 
     // Makes room for copies of a history of about `orders` orders, on the
     // writer's thread (for the start, once the history is read).
@@ -67,10 +76,17 @@ public:
     // (for the tests).
     int written() const;
     int attempts() const;
+    // How many `onDisk` actions wait for a copy to reach the disk.
+    int waiting() const;
+
+    // How long a failed copy with actions waiting rests before it is
+    // written again (tests shorten it).
+    void SetRetryInterval(int ms);
 
 private:
     void Run();
     void ReportFailures();
+    void RunReady();
     void Warm();
     HistorySnapshot TakeSpare();
     void GiveBack(HistorySnapshot s);
@@ -79,6 +95,16 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::optional<HistorySnapshot> pending_;
+    // What waits for the pending copy, for the copy being written, for a
+    // failed copy, and what may run now.
+    std::vector<std::function<void()>> pendingOnDisk_;
+    std::vector<std::function<void()>> heldOnDisk_;
+    std::vector<std::function<void()>> ready_;
+    // A failed copy's image, written again while actions wait for it.
+    QByteArray retryImage_;
+    QString retryFolder_;
+    int retryMs_ = 3000;
+    int inFlight_ = 0; // actions that go with the copy being written
     // Copies already written (emptied), whose memory the next copies use.
     std::vector<HistorySnapshot> spares_;
     bool busy_ = false;

@@ -11,6 +11,7 @@
 #include "records/datetime.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,18 @@ bool AuthorisationRefused(int code)
     return code < 0 && !(code >= -10999 && code <= -10000);
 }
 
+QString DeclineText(int code, const QString& description, const QString& prompt)
+{
+    QStringList said;
+    for (const QString& part : {description.trimmed(), prompt.trimmed()})
+        if (!part.isEmpty())
+            said << part;
+    QString text = QStringLiteral("Оплата нет");
+    if (!said.isEmpty())
+        text += QStringLiteral(": ") + said.join(QStringLiteral(" - "));
+    return text + QStringLiteral(" (код %1)").arg(code);
+}
+
 } // namespace
 
 CardCharge ChargeCard(const CardTerminalUse& use, double sum)
@@ -79,7 +92,11 @@ CardCharge ChargeCard(const CardTerminalUse& use, double sum)
     }
     const int authorised = t.OnLineAuthorization(use.currency, sum);
     if (AuthorisationRefused(authorised)) {
-        c.message = QStringLiteral("Оплата нет");
+        // The terminal says why it declined (no funds, wrong PIN, no link
+        // to the bank): the operator needs that to tell the visitor, and
+        // the log keeps it for the day's reconciliation.
+        c.message = DeclineText(authorised, t.ResultDescription(), t.ResultPrompt());
+        log(c.message);
         return c;
     }
     c.approved = true;
@@ -143,10 +160,12 @@ void PaymentMethodForm::CashlessChanged()
 
 // The change is what both fields together hold above the amount: 100 in
 // cash and 179 by card for 270 leave 9 to give back, even when the card part
-// was typed without the cash field following it.
+// was typed without the cash field following it. Only cash gives change: a
+// card part above the amount (refused at paying) adds nothing to it.
 void PaymentMethodForm::ChangeFollows()
 {
-    const double over = RoundPrice(FieldAmount(cash_) + FieldAmount(cashless_) - amount_);
+    const double byCard = std::min(FieldAmount(cashless_), amount_);
+    const double over = RoundPrice(FieldAmount(cash_) + byCard - amount_);
     change_ = over > 0 ? AmountText(over) : QString();
 }
 
@@ -170,11 +189,21 @@ PaymentMethodForm::PayStep PaymentMethodForm::Pay()
     const double cash = RoundPrice(ParseAmount(cash_));
     const double cashless = RoundPrice(ParseAmount(cashless_));
     const double change = RoundPrice(std::max(cash, 0.0) + std::max(cashless, 0.0) - amount_);
+    // The card is never charged more than the amount: the excess could
+    // only come back as cash from the drawer.
+    if (cashless > amount_ + 0.005) {
+        cashPaid_ = 0;
+        changeGiven_ = 0;
+        message_ = QStringLiteral("Безналичная часть (%1) больше суммы к оплате (%2). С карты списывается не больше "
+                                  "суммы, сдача даётся только с наличных.")
+                       .arg(money::FormatMoney(cashless), money::FormatMoney(amount_));
+        return PayStep::CashlessOverAmount;
+    }
     // An order is recorded as paid in full: what the two fields hold
     // together must cover the amount, or part of it would be booked as
     // taken without being taken. Change is given out of cash only: a card
     // is never charged more than the amount.
-    if (std::max(cash, 0.0) + std::max(cashless, 0.0) < amount_ - 0.005 || cashless > amount_ + 0.005) {
+    if (std::max(cash, 0.0) + std::max(cashless, 0.0) < amount_ - 0.005) {
         cashPaid_ = 0;
         changeGiven_ = 0;
         return PayStep::NotCovered;
@@ -345,23 +374,44 @@ bool Payment::PayForGame(const records::AListIgri& game, double& amountDue, doub
     st_.History.KassaNalich = RoundPrice(st_.History.KassaNalich + CashPaid - ChangeGiven);
     amountDue = due;
 
-    // Receipts: a failure here does not undo the payment.
-    const int copies = s.SpinEdit_KolCopChek;
-    if (s.Check_IspFisReg && hooks_.printFiscalReceipt)
-        Ignoring([&] { hooks_.printFiscalReceipt(recorded); });
-    if (copies > 0 && hooks_.printReceipt)
-        Ignoring([&] { hooks_.printReceipt(recorded); });
-
-    // The mail to the card holder.
-    QString body;
-    if (s.Check_OtprEmailVV && net::MailSettingsComplete(s) && hooks_.buildMailBody)
-        Ignoring([&] { body = hooks_.buildMailBody(recorded); });
-    if (const std::optional<net::MailNotice> n = net::PlayedGameMail(s, body, recorded.Email); n && hooks_.sendMail)
-        Ignoring([&] { hooks_.sendMail(n->subject, n->body, n->to); });
+    // Receipts and the mail go out only once the order and its receipt
+    // number are on disk: a receipt for an order that a crash could still
+    // lose would leave the takings on paper and not in the history, and
+    // the next sale would reuse its number. The window does not wait: the
+    // receipts follow when the writer says so.
+    const bool fiscal = s.Check_IspFisReg != 0;
+    const bool paper = s.SpinEdit_KolCopChek > 0;
+    if (hooks_.recordOrder) {
+        std::weak_ptr<int> alive = alive_;
+        hooks_.recordOrder([this, alive, order = recorded, fiscal, paper] {
+            if (alive.lock())
+                IssueReceipts(order, fiscal, paper);
+        });
+    } else {
+        IssueReceipts(recorded, fiscal, paper);
+    }
 
     ChangeGiven = 0;
     CashPaid = 0;
     return true;
+}
+
+void Payment::IssueReceipts(const records::AListOplIIgri& order, bool fiscal, bool paper)
+{
+    // A failure here does not undo the payment.
+    const records::Settings& s = st_.Settings;
+    if (fiscal && hooks_.printFiscalReceipt)
+        Ignoring([&] { hooks_.printFiscalReceipt(order); });
+    if (paper && hooks_.printReceipt)
+        Ignoring([&] { hooks_.printReceipt(order); });
+
+    // The mail to the card holder.
+    QString body;
+    if (s.Check_OtprEmailVV && net::MailSettingsComplete(s) && hooks_.buildMailBody)
+        Ignoring([&] { body = hooks_.buildMailBody(order); });
+    if (const std::optional<net::MailNotice> n = net::PlayedGameMail(st_.Settings, body, order.Email);
+        n && hooks_.sendMail)
+        Ignoring([&] { hooks_.sendMail(n->subject, n->body, n->to); });
 }
 
 void ConnectPayment(GameSession& session, Payment& payment)
@@ -376,6 +426,9 @@ void ConnectPayment(GameSession& session, Payment& payment)
             return s->AmountDue <= 0;
         return p->PayForGame(*g, s->AmountDue, s->GameStartTime);
     };
+    // The order goes to the session's background writer; its receipts
+    // follow once it is on disk.
+    payment.hooks().recordOrder = [s](std::function<void()> then) { s->SaveHistory(std::move(then)); };
 }
 
 } // namespace kirvo::kiosk

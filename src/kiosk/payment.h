@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kirvo::kiosk {
 
@@ -54,8 +55,9 @@ struct CardCharge {
 // Charges `sum` through the terminal. A preparation error (−9999…−1 except
 // −5) or an authorisation below 0 outside −10999…−10000 is a refusal; every
 // preparation is logged (action 86, table 9) with the terminal's description
-// and prompt joined by " - ". Without a terminal the charge is refused with
-// text 1188.
+// and prompt joined by " - ". A declined authorisation reads "Оплата нет",
+// the terminal's reason and its code, and is logged the same way. Without a
+// terminal the charge is refused with text 1188.
 CardCharge ChargeCard(const CardTerminalUse& use, double sum);
 
 // The rules of the payment method dialog (AForm14): the amount, the cash,
@@ -86,8 +88,10 @@ public:
 
     enum class PayStep {
         NothingEntered, // neither field holds a number: the dialog stays as it is
-        NotCovered,     // cash and cashless together are less than the amount, or the
-                        // cashless part is more than it: it stays open
+        NotCovered,     // cash and cashless together are less than the amount: it stays open
+        // the cashless part is more than the amount: refused, the dialog
+        // stays open with message() (change comes only from cash)
+        CashlessOverAmount,
         Declined,       // the terminal refused the card: the dialog stays open with message()
         Paid,           // the dialog closes as paid
     };
@@ -129,6 +133,11 @@ struct PaymentHooks {
     std::function<bool(PaymentMethodForm& form)> paymentMethodDialog;
     // The card terminal, when the station has one.
     PaymentTerminal* terminal = nullptr;
+    // Puts the history with the new order (and the receipt number it
+    // took) on disk, and calls `then` on this thread once it is there. No
+    // receipt leaves the station before: the fiscal receipt, the paper one
+    // and the mail run in `then`. Unset: `then` runs at once.
+    std::function<void(std::function<void()> then)> recordOrder;
     // The fiscal receipt and the paper receipt of a recorded order. Failures
     // (exceptions included) do not undo the payment.
     std::function<void(const records::AListOplIIgri&)> printFiscalReceipt;
@@ -156,6 +165,8 @@ public:
     // the game may go on: nothing was due, or the order was paid and
     // recorded (lastOrder()). False when cancelled or refused: then the
     // history, the card holders and the counters are as they were.
+    // The receipts and the mail of the order follow once recordOrder says
+    // the order is on disk (after this returns, when the disk is slow).
     bool PayForGame(const records::AListIgri& game, double& amountDue, double gameStartTime);
 
     // The order the last PayForGame recorded; null when it recorded none.
@@ -168,10 +179,16 @@ public:
 
 private:
     double Now() const;
+    // The receipts and the mail of `order`, with the choices made when it
+    // was paid.
+    void IssueReceipts(const records::AListOplIIgri& order, bool fiscal, bool paper);
 
     app::Station& st_;
     PaymentHooks hooks_;
     records::AListOplIIgri* lastOrder_ = nullptr;
+    // Receipts that wait for the disk find out whether the payment still
+    // exists.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Makes `payment` the session's payment routine, before or after the game

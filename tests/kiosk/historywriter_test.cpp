@@ -174,6 +174,116 @@ TEST(HistoryWriter, FullDiskIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(s.history.OrderHistory.size(), 42u);
 }
 
+// What waits for the disk (a receipt) runs only once a copy holding the
+// state it was handed with is on disk: every action, also of copies that a
+// newer one replaced, finds its orders in the file when it runs.
+TEST(HistoryWriter, OnDiskActionsRunOnceTheirStateIsOnDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    History h;
+    AddOrders(h, 3000);
+    records::HistoryOptions options;
+    HistoryWriter w;
+    std::vector<size_t> onDiskWhenRun;
+    const int saves = 20;
+    for (int n = 1; n <= saves; ++n) {
+        AddOrders(h, 1);
+        const size_t orders = h.OrderHistory.size();
+        w.Save(dir.path(), options, h, n, [&onDiskWhenRun, &dir, orders] {
+            // The file already holds this action's order.
+            const size_t stored = Load(dir.path()).history.OrderHistory.size();
+            onDiskWhenRun.push_back(stored >= orders ? stored : 0);
+        });
+    }
+    // They run from the event loop of the writer's thread.
+    ASSERT_TRUE(test::WaitUntil([&] { return onDiskWhenRun.size() == size_t(saves); }, 20000))
+        << onDiskWhenRun.size() << " of " << saves;
+    for (size_t i = 0; i < onDiskWhenRun.size(); ++i)
+        EXPECT_NE(onDiskWhenRun[i], 0u) << "action " << i << " ran before its order was on disk";
+    EXPECT_EQ(w.waiting(), 0);
+
+    // With the history not kept there is nothing to wait for.
+    records::HistoryOptions off;
+    off.CheckBox_IstorZakz = false;
+    bool ran = false;
+    w.Save(dir.path(), off, h, 99, [&ran] { ran = true; });
+    EXPECT_FALSE(ran) << "not inside the caller's step";
+    EXPECT_TRUE(test::WaitUntil([&] { return ran; }, 5000));
+}
+
+// A full disk: the action waits (nothing is released for an order that is
+// not on disk), the copy is written again once there is room, and then the
+// action runs.
+TEST(HistoryWriter, OnDiskActionWaitsThroughAFullDiskAndRunsOnceWritten)
+{
+    test::SmallDisk disk;
+    ASSERT_FALSE(disk.path().isEmpty());
+    History h;
+    AddOrders(h, 40);
+    records::HistoryOptions options;
+    HistoryWriter w;
+    w.SetRetryInterval(100);
+    QStringList failures;
+    w.failed = [&failures](const QString& why) { failures << why; };
+    w.Save(disk.path(), options, h, 41);
+    w.Finish();
+    ASSERT_TRUE(failures.isEmpty());
+
+    disk.Fill();
+    AddOrders(h, 1);
+    int ran = 0;
+    size_t storedWhenRun = 0;
+    w.Save(disk.path(), options, h, 42, [&] {
+        ++ran;
+        storedWhenRun = Load(disk.path()).history.OrderHistory.size();
+    });
+    ASSERT_TRUE(test::WaitUntil([&failures] { return !failures.isEmpty(); }, 10000));
+    // Several tries while the disk stays full: the action still waits.
+    test::WaitUntil([] { return false; }, 400);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(w.waiting(), 1);
+    EXPECT_GT(w.attempts(), 2) << "the failed copy is tried again";
+
+    disk.Free();
+    ASSERT_TRUE(test::WaitUntil([&ran] { return ran > 0; }, 10000)) << "the copy was not written again";
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(storedWhenRun, 41u);
+    EXPECT_EQ(w.waiting(), 0);
+    EXPECT_EQ(Load(disk.path()).number, 42);
+}
+
+// A failed copy's action is carried by the next copy; Finish (which the
+// cash desk calls before it writes the file itself) stops the writer from
+// writing the failed copy again behind it.
+TEST(HistoryWriter, AFailedCopysActionGoesWithTheNextCopy)
+{
+    test::SmallDisk disk;
+    ASSERT_FALSE(disk.path().isEmpty());
+    History h;
+    AddOrders(h, 40);
+    records::HistoryOptions options;
+    HistoryWriter w;
+    w.SetRetryInterval(60000);
+    w.Save(disk.path(), options, h, 41);
+    w.Finish();
+    disk.Fill();
+    AddOrders(h, 1);
+    int ran = 0;
+    w.Save(disk.path(), options, h, 42, [&ran] { ++ran; });
+    w.Finish();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(w.waiting(), 1);
+
+    disk.Free();
+    AddOrders(h, 1);
+    w.Save(disk.path(), options, h, 43);
+    w.Finish();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(w.waiting(), 0);
+    EXPECT_EQ(Load(disk.path()).history.OrderHistory.size(), 42u);
+}
+
 // Measures (does not assert) the longest time a payment holds the
 // user-interface thread with 20 000 orders in the history: the payment
 // itself and handing the history to the writer, as the game session does.
@@ -203,6 +313,13 @@ TEST(HistoryWriterMeasure, PaymentStallWith20000Orders)
     w.Prepare(st.History.OrderHistory.size());
     w.Finish();
     records::HistoryOptions options;
+    // As the game session connects it: the order goes to the writer, the
+    // receipts wait for the disk.
+    int receipts = 0;
+    pay.hooks().printReceipt = [&receipts](const records::AListOplIIgri&) { ++receipts; };
+    pay.hooks().recordOrder = [&](std::function<void()> then) {
+        w.Save(st.DataFolder, options, st.History, st.Settings.SpinEdit_NomCheta, std::move(then));
+    };
     // Wall time is what the operator sees; the thread's own processor time
     // tells the work of the payment from time the machine gave to others.
     qint64 longest = 0, total = 0, longestCpu = 0;
@@ -218,7 +335,6 @@ TEST(HistoryWriterMeasure, PaymentStallWith20000Orders)
         const qint64 cpu0 = cpuNow();
         double due = 300;
         ASSERT_TRUE(pay.PayForGame(game, due, 0));
-        w.Save(st.DataFolder, options, st.History, st.Settings.SpinEdit_NomCheta);
         const qint64 ns = t.nsecsElapsed();
         longestCpu = std::max(longestCpu, cpuNow() - cpu0);
         longest = std::max(longest, ns);
@@ -230,6 +346,7 @@ TEST(HistoryWriterMeasure, PaymentStallWith20000Orders)
     }
     w.Finish();
     EXPECT_EQ(Load(dir.path()).history.OrderHistory.size(), 20000u + payments);
+    EXPECT_EQ(receipts, payments);
     std::printf("payment stall with 20000 orders: longest %.2f ms (its own processor time at most %.2f ms), "
                 "mean %.2f ms over %d payments; %d writes\n",
                 longest / 1e6, longestCpu / 1e6, total / 1e6 / payments, payments, w.attempts());

@@ -64,15 +64,20 @@ public:
         calls << QStringLiteral("prepare %1").arg(operationType);
         return prepare;
     }
-    QString ResultDescription() override { return QStringLiteral("Нет связи"); }
-    QString ResultPrompt() override { return QStringLiteral("Повторите"); }
+    QString ResultDescription() override { return description; }
+    QString ResultPrompt() override { return prompt; }
     int OnLineAuthorization(const QString& currency, double sum) override
     {
         calls << QStringLiteral("authorise %1 %2").arg(currency).arg(sum, 0, 'f', 2);
+        // The terminal's words now tell the authorisation's outcome.
+        description = QStringLiteral("Недостаточно средств");
+        prompt = QStringLiteral("Обратитесь в банк");
         return authorise;
     }
     int prepare = 0;
     int authorise = 0;
+    QString description = QStringLiteral("Нет связи");
+    QString prompt = QStringLiteral("Повторите");
     QStringList calls;
 };
 
@@ -93,10 +98,11 @@ TEST(ChargeCard, TerminalAnswersTellApprovalFromRefusal)
         {"preparation error at the range end", -9999, 0, false, "Событие ПС: Нет связи - Повторите", 0},
         {"preparation -5 goes on", -5, 0, true, "", 1},
         {"preparation below the range goes on", -10000, 0, true, "", 1},
-        {"authorisation refused", 0, -1, false, "Оплата нет", 1},
+        {"authorisation refused", 0, -1, false, "Оплата нет: Недостаточно средств - Обратитесь в банк (код -1)", 1},
         {"authorisation -10000 counts as done", 0, -10000, true, "", 1},
         {"authorisation -10999 counts as done", 0, -10999, true, "", 1},
-        {"authorisation -11000 refused", 0, -11000, false, "Оплата нет", 1},
+        {"authorisation -11000 refused", 0, -11000, false,
+         "Оплата нет: Недостаточно средств - Обратитесь в банк (код -11000)", 1},
     };
     for (const Case& c : cases) {
         FakeTerminal t;
@@ -114,9 +120,28 @@ TEST(ChargeCard, TerminalAnswersTellApprovalFromRefusal)
         EXPECT_EQ(r.approved, c.approved) << c.name;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(t.calls.filter(QStringLiteral("authorise 643 250.00")).size(), c.authorisations) << c.name;
-        // Every preparation is logged with the terminal's words.
-        EXPECT_EQ(log, QStringList{QStringLiteral("86/9/0 Нет связи - Повторите")}) << c.name;
+        // Every preparation is logged with the terminal's words, and a
+        // declined authorisation with the terminal's reason.
+        QStringList logged{QStringLiteral("86/9/0 Нет связи - Повторите")};
+        if (c.authorisations && !c.approved)
+            logged << QStringLiteral("86/9/0 ") + QString::fromUtf8(c.message);
+        EXPECT_EQ(log, logged) << c.name;
     }
+}
+
+TEST(ChargeCard, DeclineWithoutWordsStillGivesItsCode)
+{
+    UseTexts();
+    struct Silent : FakeTerminal {
+        QString ResultDescription() override { return {}; }
+        QString ResultPrompt() override { return QStringLiteral("  "); }
+    } silent;
+    silent.authorise = -7;
+    CardTerminalUse use;
+    use.inUse = true;
+    use.terminal = &silent;
+    use.logAction = [](int, int, int, const QString&) {};
+    EXPECT_EQ(ChargeCard(use, 10).message, QStringLiteral("Оплата нет (код -7)"));
 }
 
 TEST(ChargeCard, NoTerminalRefusesTheCard)
@@ -152,7 +177,8 @@ TEST(PaymentMethodForm, FieldsFollowEachOther)
         {"cash part, the rest cashless", F::Cash, "cash:200", "200", "250.00", ""},
         {"cash with a comma", F::Cash, "cash:200,50", "200,50", "249.50", ""},
         {"cashless part, the rest in cash", F::Cashless, "cashless:100", "350.00", "100", ""},
-        {"cashless more than due", F::Cashless, "cashless:460", "", "460", "10.00"},
+        // Only cash gives change: the card's excess is refused at Pay.
+        {"cashless more than due", F::Cashless, "cashless:460", "", "460", ""},
         // A field emptied stands for nothing, not for -1.
         {"cash emptied", F::Cash, "cash:", "", "450.00", ""},
         {"letters in cash", F::Cash, "cash:abc", "abc", "450.00", ""},
@@ -257,7 +283,7 @@ TEST(PaymentMethodForm, ChangeComesOutOfTheCashAndTheCardNeverPaysMore)
     g.Activate(PaymentMethodForm::Field::Cashless);
     g.SetCashless(QStringLiteral("460"));
     t.calls.clear();
-    EXPECT_EQ(g.Pay(), PaymentMethodForm::PayStep::NotCovered);
+    EXPECT_EQ(g.Pay(), PaymentMethodForm::PayStep::CashlessOverAmount);
     EXPECT_TRUE(t.calls.isEmpty()) << "the card is not charged above the amount";
     EXPECT_EQ(g.ChangeGiven(), 0);
 }
@@ -276,7 +302,63 @@ TEST(PaymentMethodForm, DeclinedCardKeepsTheFormOpenAndCashStillPays)
     PaymentMethodForm f(450, use);
     f.AllCashless();
     EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::Declined);
-    EXPECT_EQ(f.message(), QStringLiteral("Оплата нет"));
+    EXPECT_EQ(f.message(), QStringLiteral("Оплата нет: Недостаточно средств - Обратитесь в банк (код -3)"));
+    EXPECT_EQ(f.CashPaid(), 0);
+    // The visitor pays in cash instead: the terminal is not asked again.
+    f.AllCash();
+    t.calls.clear();
+    EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::Paid);
+    EXPECT_TRUE(t.calls.isEmpty());
+    EXPECT_DOUBLE_EQ(f.CashPaid(), 450);
+}
+
+// 500 typed in the cashless field for 450: the card would be charged 500
+// and 50 would come out of the drawer. Refused with a message; nothing is
+// charged until the cashless part is at most the amount.
+TEST(PaymentMethodForm, CashlessOverTheAmountIsRefusedAndGivesNoChange)
+{
+    UseTexts();
+    UseMoney(QLatin1Char('.'));
+    FakeTerminal t;
+    CardTerminalUse use;
+    use.inUse = true;
+    use.currency = QStringLiteral("643");
+    use.terminal = &t;
+    use.logAction = [](int, int, int, const QString&) {};
+    PaymentMethodForm f(450, use);
+    f.Activate(PaymentMethodForm::Field::Cashless);
+    f.SetCashless(QStringLiteral("500"));
+    EXPECT_EQ(f.changeText(), QString());
+    EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::CashlessOverAmount);
+    EXPECT_TRUE(f.message().contains(QStringLiteral("500.00")) && f.message().contains(QStringLiteral("450.00")))
+        << f.message().toStdString();
+    EXPECT_TRUE(t.calls.isEmpty()) << "nothing is charged";
+    EXPECT_EQ(f.CashPaid(), 0);
+    EXPECT_EQ(f.ChangeGiven(), 0);
+
+    // Corrected to the amount: the card is charged 450 and no change.
+    f.SetCashless(QStringLiteral("450"));
+    ASSERT_EQ(f.Pay(), PaymentMethodForm::PayStep::Paid);
+    EXPECT_EQ(t.calls.filter(QStringLiteral("authorise 643 450.00")).size(), 1);
+    EXPECT_EQ(f.ChangeGiven(), 0);
+    EXPECT_TRUE(f.message().isEmpty());
+}
+
+TEST(PaymentMethodForm, DeclinedCardKeepsTheFormOpenAndCashStillPays)
+{
+    UseTexts();
+    UseMoney();
+    FakeTerminal t;
+    t.authorise = -3;
+    CardTerminalUse use;
+    use.inUse = true;
+    use.currency = QStringLiteral("643");
+    use.terminal = &t;
+    use.logAction = [](int, int, int, const QString&) {};
+    PaymentMethodForm f(450, use);
+    f.AllCashless();
+    EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::Declined);
+    EXPECT_EQ(f.message(), QStringLiteral("Оплата нет: Недостаточно средств - Обратитесь в банк (код -3)"));
     EXPECT_EQ(f.CashPaid(), 0);
     // The visitor pays in cash instead: the terminal is not asked again.
     f.AllCash();
@@ -435,6 +517,7 @@ const MoneyCase kMoneyCases[] = {
     {"all cashless with F12",                 450,  false,false,false,false,true, false,0,  0,    0,     "F12",  true, 0, 0,    450,   0,     0,   0,  450,   0},
     {"cash and cashless",                     450,  false,false,false,false,true, false,0,  0,    0,     "200",  true, 0, 0,    450,   0,     200, 0,  450,   200},
     {"method dialog closed",                  450,  false,false,false,false,true, false,0,  0,    0,     "Esc",  false},
+    {"cashless 500 for 450 refused",          450,  false,false,false,false,true, false,0,  0,    0,     "cashless:500", false},
     {"card 10 % and advance 300",             500,  true, false,false,false,false,true, 10, 300,  0,     "",     true, 10,50,   150,   0,     0,   0,  150,   0},
     {"card 10 %, advance refused",            500,  true, false,true, false,false,true, 10, 300,  0,     "",     false},
     {"advance equals due, refusing",          450,  true, false,true, false,false,true, 0,  450,  0,     "",     false},
@@ -476,7 +559,10 @@ TEST_F(PayForGameTest, MoneyCases)
                 f.AllCash();
             else if (method == QLatin1String("F12"))
                 f.AllCashless();
-            else {
+            else if (method.startsWith(QLatin1String("cashless:"))) {
+                f.Activate(PaymentMethodForm::Field::Cashless);
+                f.SetCashless(method.mid(9));
+            } else {
                 f.Activate(PaymentMethodForm::Field::Cash);
                 f.SetCash(method);
             }
@@ -627,7 +713,9 @@ TEST_F(PayForGameTest, DeclinedCardBooksNothingAndCashOrCancelFollow)
     Payment p = Make();
     double due = 450;
     ASSERT_TRUE(p.PayForGame(game, due, 0));
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Оплата нет")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Оплата нет: Недостаточно средств - Обратитесь в банк (код -1)")});
+    EXPECT_TRUE(
+        events.contains(QStringLiteral("log 86/9/0 Оплата нет: Недостаточно средств - Обратитесь в банк (код -1)")));
     const AListOplIIgri& o = *st.History.OrderHistory.back();
     EXPECT_DOUBLE_EQ(o.Nalich, 450);
     EXPECT_DOUBLE_EQ(st.History.KassaNalich, 700 + 450);
@@ -681,6 +769,46 @@ TEST_F(PayForGameTest, ReceiptsAndMailFollowTheSettingsAndTheirFailuresDoNotUndo
     ASSERT_TRUE(p.PayForGame(game, due2, 0));
     EXPECT_TRUE(events.filter(QRegularExpression(QStringLiteral("^(fiscal|receipt|mail)"))).isEmpty());
     EXPECT_EQ(s.Check_OtprEmailVV, 0);
+}
+
+// The order is handed to the disk first; the fiscal receipt, the paper one
+// and the mail wait until the disk has it, and carry the order as paid.
+TEST_F(PayForGameTest, ReceiptsWaitUntilTheOrderIsOnDisk)
+{
+    records::Settings& s = st.Settings;
+    s.CheckBox_IspDK = 1;
+    presentCard = QStringLiteral("123456");
+    s.Check_IspFisReg = 1;
+    s.Check_OtprEmailVV = 1;
+    s.Edit_PNLogin = QStringLiteral("club");
+    s.PasswordEdit_PNParol = QStringLiteral("secret");
+    s.Edit_PNEmail = QStringLiteral("club@example.org");
+    s.Edit_PNHost = QStringLiteral("mail.example.org");
+    std::vector<std::function<void()>> onDisk;
+    const QRegularExpression receipts(QStringLiteral("^(fiscal|receipt|mail)"));
+    {
+        Payment p = Make();
+        p.hooks().recordOrder = [&onDisk](std::function<void()> then) { onDisk.push_back(std::move(then)); };
+        double due = 100;
+        ASSERT_TRUE(p.PayForGame(game, due, 0));
+        ASSERT_EQ(onDisk.size(), 1u);
+        EXPECT_TRUE(events.filter(receipts).isEmpty()) << events.join(QLatin1Char('\n')).toStdString();
+        // The history changes meanwhile (the next payment, a cleared
+        // history): the receipts still carry their own order.
+        st.History.clear();
+        onDisk[0]();
+        EXPECT_EQ(events.filter(receipts),
+                  (QStringList{QStringLiteral("fiscal 42"), QStringLiteral("receipt 42"),
+                               QStringLiteral("mail Игра|body 42|guest@example.org")}));
+
+        events.clear();
+        double due2 = 100;
+        ASSERT_TRUE(p.PayForGame(game, due2, 0));
+        ASSERT_EQ(onDisk.size(), 2u);
+    }
+    // The payment is gone when the disk answers: nothing is called.
+    onDisk[1]();
+    EXPECT_TRUE(events.filter(receipts).isEmpty());
 }
 
 TEST_F(PayForGameTest, HandedOverPaymentKeepsAdvanceAndSkipsTheMethodDialog)

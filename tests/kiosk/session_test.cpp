@@ -4,6 +4,7 @@
 
 #include "i18n/dialogs.h"
 #include "i18n/texts.h"
+#include "testutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,6 +248,53 @@ TEST_F(SessionTest, ConnectedPaymentRecordsTheOrderAndItsPlayedTime)
     }
     EXPECT_DOUBLE_EQ(g.Oplach, 300);
     EXPECT_DOUBLE_EQ(st.History.KassaSumma, 300);
+}
+
+// The fiscal receipt, the paper receipt and the mail of a paid order go
+// out only once the order and its receipt number are in Istr.k17: each of
+// them reads the file when it runs. The window does not wait for the disk:
+// the start decision returns before the receipts.
+TEST_F(SessionTest, ReceiptsLeaveOnlyOnceTheOrderIsOnDisk)
+{
+    withPayment = false;
+    st.Settings.CheckBox_IspDK = 0;
+    st.Settings.CheckBox_IspSposOpl = 0;
+    st.Settings.Check_IspFisReg = 1;
+    st.Settings.SpinEdit_KolCopChek = 1;
+    st.Settings.SpinEdit_NomCheta = 70;
+    auto s = Make();
+    Payment payment(st);
+    payment.hooks().now = [this] { return now; };
+    // What each receipt finds on disk: the receipt number it carries, and
+    // the stored order and counter.
+    QStringList seen;
+    const auto onDisk = [this, &seen](const char* what, const records::AListOplIIgri& o) {
+        records::History stored;
+        int32_t number = 0;
+        records::HistoryOptions ho;
+        records::LoadHistory(dir.path(), ho, stored, number, 0.0);
+        bool found = false;
+        for (const auto& r : stored.OrderHistory)
+            found = found || r->NChet == o.NChet;
+        // The stored counter has gone past the receipt's number: a restart
+        // would not hand it out again.
+        seen << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(what)).arg(o.NChet).arg(found).arg(number >= o.NChet);
+    };
+    payment.hooks().printFiscalReceipt = [&](const records::AListOplIIgri& o) { onDisk("fiscal", o); };
+    payment.hooks().printReceipt = [&](const records::AListOplIIgri& o) { onDisk("paper", o); };
+    ConnectPayment(*s, payment);
+    records::AListIgri& g = AddGame(QStringLiteral("g"), 0, 0, 150);
+    for (int timing : {1, 0}) {
+        st.Settings.Radio_ProizvOpl = uint8_t(timing);
+        ASSERT_TRUE(s->StartDecision(g)) << timing;
+        s->StartProgram();
+        s->CloseRunningGame();
+    }
+    EXPECT_TRUE(seen.isEmpty()) << "a receipt left before the disk had the order: " << seen.join(' ').toStdString();
+    ASSERT_TRUE(test::WaitUntil([&seen] { return seen.size() == 4; }, 10000)) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("fiscal 71 1 1"), QStringLiteral("paper 71 1 1"),
+                                 QStringLiteral("fiscal 72 1 1"), QStringLiteral("paper 72 1 1")}))
+        << seen.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(SessionTest, WithoutThePaymentRoutineOnlyFreeStartsGoOn)

@@ -293,7 +293,8 @@ TEST_F(PaymentWindows, DeclinedCardKeepsTheWindowOpenAndBooksNothing)
     };
     const Case cases[] = {
         {"preparation error", -3, 0, QStringLiteral("Событие ПС: Карта отклонена - Недостаточно средств")},
-        {"authorisation refused", 0, -20000, QStringLiteral("Оплата нет")},
+        {"authorisation refused", 0, -20000,
+         QStringLiteral("Оплата нет: Карта отклонена - Недостаточно средств (код -20000)")},
     };
     for (const Case& c : cases) {
         FixedTerminal terminal(c.prepare, c.authorise);
@@ -323,9 +324,15 @@ TEST_F(PaymentWindows, DeclinedCardKeepsTheWindowOpenAndBooksNothing)
         EXPECT_EQ(st.History.KassaSumma, 0) << c.name;
         EXPECT_EQ(st.History.KassaNalich, 0) << c.name;
         EXPECT_EQ(receipts, 0) << c.name;
-        ASSERT_EQ(logged.size(), 1u) << c.name;
-        EXPECT_EQ(std::get<0>(logged[0]), 86);
-        EXPECT_EQ(std::get<1>(logged[0]), 9);
+        // The preparation is logged; a declined authorisation too, with
+        // what the window showed.
+        ASSERT_EQ(logged.size(), c.authorise ? 2u : 1u) << c.name;
+        for (const auto& [action, table, note] : logged) {
+            EXPECT_EQ(action, 86);
+            EXPECT_EQ(table, 9);
+        }
+        if (c.authorise)
+            EXPECT_EQ(std::get<2>(logged[1]), c.message) << c.name;
     }
     // Refused, then paid in cash in the same window.
     FixedTerminal terminal(-3, 0);

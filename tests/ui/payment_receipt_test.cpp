@@ -371,7 +371,8 @@ TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
         const QString journal = f.Journal("terminal-journal.txt");
         if (decline) {
             EXPECT_EQ(step, kiosk::PaymentMethodForm::PayStep::Declined);
-            EXPECT_EQ(message, QStringLiteral("Оплата нет"));
+            // The terminal's reason, as the simulator gives it.
+            EXPECT_EQ(message, QStringLiteral("Оплата нет: Отказ - Операция отклонена (код -20000)"));
             EXPECT_TRUE(f.st.History.OrderHistory.empty());
             EXPECT_EQ(f.st.History.KassaSumma, 0);
             EXPECT_EQ(f.receipts, 0);

@@ -117,7 +117,9 @@ void PaymentMethodDialog::PayClick()
         accept();
         return;
     case Step::Declined:
-        // The card was not charged: the operator sees why and may take
+    case Step::CashlessOverAmount:
+        // The card was not charged (declined, or asked for more than the
+        // amount): the operator sees why and may change the parts, take
         // cash instead, or close the window.
         ui_->Label_Soob->setText(form_.message());
         ui_->Label_Soob->show();
