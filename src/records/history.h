@@ -107,7 +107,8 @@ QByteArray BuildHistoryImage(History& history, int32_t orderNumber);
 bool ReadHistoryImage(const QByteArray& image, History& history, int32_t& orderNumber);
 
 // Drops orders with now > DT_Opl + days and closings with now > KasDen +
-// days, keeping the order of the rest.
+// days, keeping the order of the rest. The newest closing is never
+// dropped: the orders it covered must not be counted again.
 void ApplyHistoryRetention(History& history, double now, int days);
 
 enum class HistoryLoadResult {
