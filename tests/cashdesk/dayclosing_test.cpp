@@ -212,6 +212,43 @@ TEST_F(Closing, TwoClosingsInARowCountTheBoundaryRecordOnce)
     EXPECT_DOUBLE_EQ(second.SummaZkr, 25) << "the sale at the first closing's moment is not counted again";
 }
 
+// A closing filed under a cash day older than the retention (cash days
+// lag the calendar) while the orders it covered are young: a restart must
+// not bring those orders back into the till, nor the next closing count
+// them again.
+TEST_F(Closing, RetentionNeverBringsAClosedDayBack)
+{
+    t.st.Settings.SpinEdit_IstorZakz = 60;
+    t.closingInputs = {{kToday - 61, QStringLiteral("Anna")}};
+    t.Sale(kNoon - 0.3, 300, 300, 300);
+    CashDesk desk(t.st, t.hooks);
+    DayClosing closing(desk);
+    ASSERT_TRUE(closing.CloseCashDay(ClosingMode::Interactive).closed());
+    t.clock = kNoon + 0.1;
+    t.Sale(kNoon + 0.05, 200, 200, 200);
+    ASSERT_TRUE(desk.SaveHistoryNow(nullptr));
+
+    t.clock = kNoon + 0.2;
+    records::History back = t.Reread();
+    EXPECT_DOUBLE_EQ(back.KassaSumma, 200);
+    EXPECT_DOUBLE_EQ(back.KassaNalich, 200);
+
+    // The next closing after that restart counts the 200 alone and follows
+    // the kept cash day.
+    CashStation again(t.st.DataFolder);
+    again.st.Settings.SpinEdit_IstorZakz = 60;
+    again.clock = kNoon + 0.2;
+    again.st.History = std::move(back);
+    again.closingInputs = {{kToday, QStringLiteral("Boris")}};
+    CashDesk desk2(again.st, again.hooks);
+    DayClosing closing2(desk2);
+    ASSERT_TRUE(closing2.CloseCashDay(ClosingMode::Interactive).closed());
+    EXPECT_EQ(again.proposedDays, (std::vector<int32_t>{kToday - 60}));
+    const records::AListZDen& z = *again.st.History.ClosingList.back();
+    EXPECT_DOUBLE_EQ(z.SummaZkr, 200);
+    EXPECT_EQ(z.Chekov, 1);
+}
+
 TEST_F(Closing, SaleBookedWhileTheDialogIsOpenStaysInTheTill)
 {
     t.Sale(kNoon - 0.2, 100, 100, 100);
