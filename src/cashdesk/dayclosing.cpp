@@ -107,6 +107,9 @@ records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& 
         ++z.Chekov;
         if (r->ID_Adm >= 0)
             z.Summa = RoundPrice(z.Summa + r->Stoim);
+        // The money a card's advance paid: in the list prices and the games
+        // band, not in the till.
+        z.Avans = RoundPrice(z.Avans + AdvancePaid(*r));
         z.Nalich = RoundPrice(z.Nalich + (r->Nalich - r->Sdacha));
         z.SummaZkr = RoundPrice(z.SummaZkr + r->StoimItg);
         if (r->Skidka != 0) {

@@ -61,7 +61,7 @@ struct AListZDen {
     double SummObsl = 0;  // service sum: always 0 here
     double Summa = 0;     // sum of the list prices of the sales
     double Nalich = 0;    // cash: cash received minus change, cash operations included
-    double Avans = 0;     // always 0 here
+    double Avans = 0;     // paid from card advances (in Summa, not in SummaZkr)
     double CeniK = 0;     // always 0 here
     double CeniB = 0;     // always 0 here
     double CeniO = 0;     // always 0 here

@@ -100,6 +100,12 @@ records::AListZDen Sums(int chekov, int gostey, double summa, double nalich, dou
     return z;
 }
 
+records::AListZDen WithAdvance(records::AListZDen z, double avans)
+{
+    z.Avans = avans;
+    return z;
+}
+
 // A cash operation booked as the cash desk books it.
 void Operation(CashStation& s, CashOperation kind, double x, double at)
 {
@@ -127,6 +133,15 @@ TEST_F(Closing, SumsOverTheEdgeCases)
          Sums(2, 2, 800, 300, 800, 0, 0, 0, 0, 0, 0)},
         {"a card sale at 10 % with change", [](CashStation& s) { s.Sale(kNoon - 0.2, 200, 180, 200, 20, 10); },
          Sums(1, 1, 200, 180, 180, 1, 20, 0, 0, 0, 0)},
+        // 200 at 10 %: 180, of which the card's advance pays 150 and cash
+        // 30; then a game of 100 paid wholly from the advance. The till
+        // takes 30, the advance 250; the list prices hold both.
+        {"card sales paid from the advance",
+         [](CashStation& s) {
+             s.Sale(kNoon - 0.3, 200, 30, 30, 0, 10).SumSk = 20;
+             s.Sale(kNoon - 0.2, 100, 0, 0).SumSk = 0;
+         },
+         WithAdvance(Sums(2, 2, 300, 30, 30, 1, 20, 0, 0, 0, 0), 250)},
         {"sums stay rounded",
          [](CashStation& s) {
              for (int i = 0; i < 10; ++i)
@@ -170,7 +185,8 @@ TEST_F(Closing, SumsOverTheEdgeCases)
         EXPECT_EQ(z.ChekIzyt, e.ChekIzyt);
         EXPECT_DOUBLE_EQ(z.IzyatDn, e.IzyatDn);
         EXPECT_EQ(z.ChekObsl + z.GostObsl, 0);
-        EXPECT_EQ(z.SummObsl + z.Avans + z.CeniK + z.CeniB + z.CeniO, 0);
+        EXPECT_DOUBLE_EQ(z.Avans, e.Avans);
+        EXPECT_EQ(z.SummObsl + z.CeniK + z.CeniB + z.CeniO, 0);
         // The totals are cleared, the closing is on disk with them.
         EXPECT_EQ(s.st.History.KassaSumma, 0);
         EXPECT_EQ(s.st.History.KassaNalich, 0);
