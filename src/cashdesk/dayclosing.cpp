@@ -179,6 +179,20 @@ std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::A
     return rows;
 }
 
+const records::AListZDen* FindClosing(const records::History& history, int32_t day, bool* startExclusive)
+{
+    const auto& list = history.ClosingList;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->KasDen != day)
+            continue;
+        // A closing that followed another starts just after it.
+        if (startExclusive)
+            *startExclusive = i > 0 && list[i - 1]->VremZkr == list[i]->VremNach;
+        return list[i].get();
+    }
+    return nullptr;
+}
+
 ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing, bool startExclusive,
                                 bool staffInUse, int dbMode)
 {
@@ -526,12 +540,9 @@ std::optional<ClosingReport> DayClosing::ShowOldClosing(int32_t day)
         if (hk.ensureConnection)
             Ignoring(hk.ensureConnection);
     } else {
-        for (size_t i = 0; i < h.ClosingList.size(); ++i) {
-            const records::AListZDen& z = *h.ClosingList[i];
-            if (z.KasDen != day)
-                continue;
-            // A closing that followed another starts just after it.
-            const bool exclusive = i > 0 && h.ClosingList[i - 1]->VremZkr == z.VremNach;
+        bool exclusive = false;
+        if (const records::AListZDen* found = FindClosing(h, day, &exclusive)) {
+            const records::AListZDen& z = *found;
             ClosingReport rep
                 = MakeClosingReport(h, z, exclusive, app::IdentificationInUse(st.Settings), st.Settings.DbMode);
             rep.copy = true;

@@ -153,10 +153,10 @@ TEST_F(ReportTool, ToDayEndsBeforeTheNextMidnight)
     }
     // The games of the day: the last millisecond in, the midnight out.
     QFile::remove(out);
-    const test::ToolRun games = test::RunRecordsTool(
-        {QStringLiteral("report"), day.path(), QStringLiteral("games"), QStringLiteral("--from"),
-         QStringLiteral("2026-03-03"), QStringLiteral("--to"), QStringLiteral("2026-03-03"), QStringLiteral("--pdf"),
-         out});
+    const test::ToolRun games
+        = test::RunRecordsTool({QStringLiteral("report"), day.path(), QStringLiteral("games"), QStringLiteral("--from"),
+                                QStringLiteral("2026-03-03"), QStringLiteral("--to"), QStringLiteral("2026-03-03"),
+                                QStringLiteral("--pdf"), out});
     ASSERT_EQ(games.code, 0) << games.err.toStdString();
     const QString text = PdfText(out);
     EXPECT_TRUE(text.contains(QStringLiteral("Полночный квест")));

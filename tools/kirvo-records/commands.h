@@ -24,6 +24,10 @@ int CmdReceipt(const QStringList& args);
 // (needs a QGuiApplication)
 int CmdReport(const QStringList& args);
 
+// closing DATA_DIR YYYY-MM-DD (--pdf OUT | --xlsx OUT) (needs a
+// QGuiApplication)
+int CmdClosing(const QStringList& args);
+
 // Prints to standard error and returns 2.
 int UsageError(const QString& message);
 // Prints "kirvo-records: message" to standard error and returns 1.
