@@ -39,6 +39,14 @@ const QString kBlanks15 = QString(15, QLatin1Char(' '));
 
 } // namespace
 
+double AdvancePaid(const records::AListOplIIgri& r)
+{
+    if (IsCashOperation(r))
+        return 0;
+    const double part = RoundPrice(r.Stoim - r.SumSk - r.StoimItg);
+    return part >= 0.01 ? part : 0.0;
+}
+
 records::AListOplIIgri MakeCashOperation(CashOperation kind, double amount, const QString& note, double now,
                                          int32_t orderNumber)
 {

@@ -42,6 +42,12 @@ inline bool IsDeposit(const records::AListOplIIgri& r)
     return IsCashOperation(r) && r.Nalich > 0;
 }
 
+// The part of a sale paid from the card's advance: what the list price
+// less the discount leaves above the amount paid (the order keeps only the
+// balance left on the card). 0 for a cash operation and for a sale paid
+// whole.
+double AdvancePaid(const records::AListOplIIgri& r);
+
 enum class CashOperation { Withdrawal, Deposit };
 
 // The record of a withdrawal or a deposit of `amount` (already rounded,

@@ -78,6 +78,12 @@ QString PeriodEnd(double t)
 
 } // namespace
 
+ClosingSheet ClosingSheetOf(const records::AListZDen& closing, const PeriodList& list,
+                            const records::Settings& settings)
+{
+    return BuildClosingSheet(closing, list, settings.Edit_Name_Zavd, app::IdentificationInUse(settings));
+}
+
 ClosingSheet BuildClosingSheet(const records::AListZDen& z, const PeriodList& list, const QString& establishment,
                                bool staffInUse)
 {
@@ -483,6 +489,7 @@ ClosingSheetResult SaveClosingSheet(const records::AListZDen& closing, const Per
                                     const records::Settings& settings, bool copy, const QString& documentsFolder)
 {
     ClosingSheetResult result;
+    result.sheet = ClosingSheetOf(closing, list, settings);
     const QString documents = documentsFolder.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
         : documentsFolder;
@@ -495,11 +502,7 @@ ClosingSheetResult SaveClosingSheet(const records::AListZDen& closing, const Per
         }
         result.folderCreated = true;
     }
-    // The staff table only while staff identification is on, as in the
-    // engine's closing report.
-    const ClosingSheet sheet
-        = BuildClosingSheet(closing, list, settings.Edit_Name_Zavd, app::IdentificationInUse(settings));
-    result.saved = WriteClosingSheet(sheet, result.path, &result.error);
+    result.saved = WriteClosingSheet(result.sheet, result.path, &result.error);
     return result;
 }
 

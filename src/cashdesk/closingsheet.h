@@ -52,8 +52,15 @@ struct ClosingSheet {
     bool bordered(int row, int col) const;
 };
 
+// The worksheet of a closing and the orders of its period as the station's
+// settings make it: the establishment's name, and the staff table only
+// while staff identification is in use (as in the engine's closing
+// report). The saved file, the printed sheet and the records tool all take
+// their sheet from here.
+ClosingSheet ClosingSheetOf(const records::AListZDen& closing, const PeriodList& list,
+                            const records::Settings& settings);
 // The worksheet of a closing and the orders of its period. The staff table
-// is written only when the staff list is in use.
+// is written only when `staffInUse`.
 ClosingSheet BuildClosingSheet(const records::AListZDen& closing, const PeriodList& list, const QString& establishment,
                                bool staffInUse);
 // The same from rows made elsewhere: staff rows (name, count, sum; sorted
@@ -83,6 +90,7 @@ void BuildClosingSheetReport(const ClosingSheet& sheet, report::Report& report);
 int ClosingSheetCopies(const records::Settings& settings);
 
 struct ClosingSheetResult {
+    ClosingSheet sheet; // what was saved, for the printer too
     bool saved = false;
     QString path;  // the file, also when it was not saved
     QString error; // why not

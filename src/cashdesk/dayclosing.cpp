@@ -107,6 +107,9 @@ records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& 
         ++z.Chekov;
         if (r->ID_Adm >= 0)
             z.Summa = RoundPrice(z.Summa + r->Stoim);
+        // The money a card's advance paid: in the list prices and the games
+        // band, not in the till.
+        z.Avans = RoundPrice(z.Avans + AdvancePaid(*r));
         z.Nalich = RoundPrice(z.Nalich + (r->Nalich - r->Sdacha));
         z.SummaZkr = RoundPrice(z.SummaZkr + r->StoimItg);
         if (r->Skidka != 0) {
@@ -174,6 +177,20 @@ std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::A
         it->Cena = RoundPrice(it->Cena + r->Stoim);
     }
     return rows;
+}
+
+const records::AListZDen* FindClosing(const records::History& history, int32_t day, bool* startExclusive)
+{
+    const auto& list = history.ClosingList;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->KasDen != day)
+            continue;
+        // A closing that followed another starts just after it.
+        if (startExclusive)
+            *startExclusive = i > 0 && list[i - 1]->VremZkr == list[i]->VremNach;
+        return list[i].get();
+    }
+    return nullptr;
 }
 
 ClosingReport MakeClosingReport(const records::History& history, const records::AListZDen& closing, bool startExclusive,
@@ -523,12 +540,9 @@ std::optional<ClosingReport> DayClosing::ShowOldClosing(int32_t day)
         if (hk.ensureConnection)
             Ignoring(hk.ensureConnection);
     } else {
-        for (size_t i = 0; i < h.ClosingList.size(); ++i) {
-            const records::AListZDen& z = *h.ClosingList[i];
-            if (z.KasDen != day)
-                continue;
-            // A closing that followed another starts just after it.
-            const bool exclusive = i > 0 && h.ClosingList[i - 1]->VremZkr == z.VremNach;
+        bool exclusive = false;
+        if (const records::AListZDen* found = FindClosing(h, day, &exclusive)) {
+            const records::AListZDen& z = *found;
             ClosingReport rep
                 = MakeClosingReport(h, z, exclusive, app::IdentificationInUse(st.Settings), st.Settings.DbMode);
             rep.copy = true;

@@ -72,6 +72,11 @@ struct ClosingStaffRow {
 // order of appearance.
 std::vector<ClosingStaffRow> ClosingStaffRows(const std::vector<const records::AListOplIIgri*>& orders);
 
+// The first recorded closing of cash day `day`, or null. `startExclusive`
+// (may be null) tells whether its period starts just after the closing
+// before it, so that a record paid at that moment is not counted twice.
+const records::AListZDen* FindClosing(const records::History& history, int32_t day, bool* startExclusive);
+
 // What the closing report, the spreadsheet and the mail are made from.
 struct ClosingReport {
     records::AListZDen closing;

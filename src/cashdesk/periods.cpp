@@ -192,6 +192,8 @@ std::optional<PeriodChoice> SelectReportPeriod(bool withGrouping, ReportPeriod& 
             return false;
         const PeriodDialog::Result r = dialog.confirm(now, memory);
         period = r.period;
+        if (env.confirmedPeriod)
+            env.confirmedPeriod(period);
         choice.grouping = r.grouping;
         choice.showAll = r.showAll;
         return true;
@@ -232,6 +234,8 @@ bool SelectLogPeriod(ReportPeriod& period, PeriodDialogMemory& memory, const Per
     if (!env.runDialog || !env.runDialog(dialog))
         return false;
     period = dialog.confirm(now, memory).period;
+    if (env.confirmedPeriod)
+        env.confirmedPeriod(period);
     return true;
 }
 

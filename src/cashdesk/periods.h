@@ -125,6 +125,10 @@ struct PeriodChoiceEnv {
     std::function<void()> ensureConnection; // server mode; may be empty
     // Shows the dialog; true when it was confirmed.
     std::function<bool(PeriodDialog& dialog)> runDialog;
+    // May change the period the dialog confirmed before anything is read
+    // for it (the records tool ends a whole "to" day at its last
+    // millisecond, finer than the dialog's minutes). May be empty.
+    std::function<void(ReportPeriod& period)> confirmedPeriod;
 };
 
 struct PeriodChoice {

@@ -1,5 +1,7 @@
 #include "cashdesk/reportdata.h"
 
+#include "cashdesk/cashbook.h"
+
 #include "i18n/texts.h"
 #include "money/amounts.h"
 #include "records/actionlog.h"
@@ -289,11 +291,12 @@ namespace {
 
 // Gathers the discounted lines of `list` by game name.
 // `sales`: which records count.
-DiagrRows GatherLines(const PeriodList& list, bool (*sales)(const AListOplIIgri&), double* quantity, double* total)
+DiagrRows GatherLines(const PeriodList& list, bool (*sales)(const AListOplIIgri&), double* quantity, double* total,
+                      double* advance = nullptr)
 {
     DiagrRows rows;
     std::map<QString, size_t> byName;
-    double q = 0, t = 0;
+    double q = 0, t = 0, av = 0;
     for (const AListOplIIgri& o : list) {
         if (!sales(o))
             continue;
@@ -312,21 +315,25 @@ DiagrRows GatherLines(const PeriodList& list, bool (*sales)(const AListOplIIgri&
             }
             q = QuantityReadBack(q + line.Kol);
         }
-        if (!o.PLKIgri.empty())
+        if (!o.PLKIgri.empty()) {
             t = RoundPrice(t + o.StoimItg);
+            av = RoundPrice(av + AdvancePaid(o));
+        }
     }
     if (quantity)
         *quantity = q;
     if (total)
         *total = t;
+    if (advance)
+        *advance = av;
     return rows;
 }
 
 } // namespace
 
-DiagrRows GameRows(const PeriodList& list, double* quantity, double* total)
+DiagrRows GameRows(const PeriodList& list, double* quantity, double* total, double* advance)
 {
-    DiagrRows rows = GatherLines(list, IsSale, quantity, total);
+    DiagrRows rows = GatherLines(list, IsSale, quantity, total, advance);
     std::stable_sort(rows.begin(), rows.end(), [](const AListDiagr& a, const AListDiagr& b) {
         return a.Dat.compare(b.Dat, Qt::CaseInsensitive) < 0;
     });
@@ -666,13 +673,18 @@ std::unique_ptr<CashReport> BuildHourlyReport(const ReportContext& ctx)
 std::unique_ptr<CashReport> BuildGamesReport(const ReportContext& ctx, PeriodList list)
 {
     auto r = NewReport("frxReport_poTU");
-    double quantity = 0, total = 0;
+    double quantity = 0, total = 0, advance = 0;
     r->list = std::move(list);
-    r->diagr = GameRows(r->list, &quantity, &total);
+    r->diagr = GameRows(r->list, &quantity, &total, &advance);
     r->report.title = GetTextN(1163);
     Common(*r, ctx, ctx.period);
     r->report.setVariable(QStringLiteral("kl"), money::FormatQuantity(quantity));
     r->report.setVariable(QStringLiteral("aa"), FormatMoney(total));
+    // The rows count what the games cost after the discount, the total what
+    // was paid: the part the cards' advances paid is the difference, shown
+    // on its own line whenever there is one.
+    r->report.setVariable(QStringLiteral("av"), FormatMoney(advance));
+    r->report.setVisible(QStringLiteral("Memo_Avans"), advance >= 0.01);
     BindDiagr(*r);
     return r;
 }

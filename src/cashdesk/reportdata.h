@@ -81,8 +81,10 @@ DiagrRows HourlyRows(const records::History& history, int dbMode, double now, do
 
 // By game: every line of every sale, discounted by its order's percent,
 // gathered by game name and sorted by name ignoring case. `quantity` gets
-// the total quantity, `total` the sum paid for the sales with lines.
-DiagrRows GameRows(const PeriodList& list, double* quantity, double* total);
+// the total quantity, `total` the sum paid for the sales with lines,
+// `advance` the part of their price the cards' advances paid (the rows
+// include it, the total does not).
+DiagrRows GameRows(const PeriodList& list, double* quantity, double* total, double* advance = nullptr);
 
 // By discount card: one row per sale with a card code.
 DiagrRows CardRows(const PeriodList& list, double* total);

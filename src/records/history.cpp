@@ -208,10 +208,17 @@ void ApplyHistoryRetention(History& history, double now, int days)
     orders.erase(std::remove_if(orders.begin(), orders.end(),
                                 [&](const std::unique_ptr<AListOplIIgri>& o) { return now > o->DT_Opl + d; }),
                  orders.end());
+    // The newest closing stays whatever its age: its moment is where the
+    // open day begins (the totals at start and the next closing count only
+    // what was paid after it) and its cash day is the one the next closing
+    // must follow. Without it the orders it covered, which may well be
+    // younger than its cash day, would come back into the till.
     auto& closings = history.ClosingList;
-    closings.erase(std::remove_if(closings.begin(), closings.end(),
+    if (closings.empty())
+        return;
+    closings.erase(std::remove_if(closings.begin(), closings.end() - 1,
                                   [&](const std::unique_ptr<AListZDen>& z) { return now > double(z->KasDen) + d; }),
-                   closings.end());
+                   closings.end() - 1);
 }
 
 HistoryLoadResult LoadHistory(const QString& dataFolder, const HistoryOptions& options, History& history,

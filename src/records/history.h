@@ -61,7 +61,7 @@ struct AListZDen {
     double SummObsl = 0;  // service sum: always 0 here
     double Summa = 0;     // sum of the list prices of the sales
     double Nalich = 0;    // cash: cash received minus change, cash operations included
-    double Avans = 0;     // always 0 here
+    double Avans = 0;     // paid from card advances (in Summa, not in SummaZkr)
     double CeniK = 0;     // always 0 here
     double CeniB = 0;     // always 0 here
     double CeniO = 0;     // always 0 here
@@ -107,7 +107,8 @@ QByteArray BuildHistoryImage(History& history, int32_t orderNumber);
 bool ReadHistoryImage(const QByteArray& image, History& history, int32_t& orderNumber);
 
 // Drops orders with now > DT_Opl + days and closings with now > KasDen +
-// days, keeping the order of the rest.
+// days, keeping the order of the rest. The newest closing is never
+// dropped: the orders it covered must not be counted again.
 void ApplyHistoryRetention(History& history, double now, int days);
 
 enum class HistoryLoadResult {

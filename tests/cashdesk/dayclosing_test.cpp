@@ -100,6 +100,12 @@ records::AListZDen Sums(int chekov, int gostey, double summa, double nalich, dou
     return z;
 }
 
+records::AListZDen WithAdvance(records::AListZDen z, double avans)
+{
+    z.Avans = avans;
+    return z;
+}
+
 // A cash operation booked as the cash desk books it.
 void Operation(CashStation& s, CashOperation kind, double x, double at)
 {
@@ -127,6 +133,15 @@ TEST_F(Closing, SumsOverTheEdgeCases)
          Sums(2, 2, 800, 300, 800, 0, 0, 0, 0, 0, 0)},
         {"a card sale at 10 % with change", [](CashStation& s) { s.Sale(kNoon - 0.2, 200, 180, 200, 20, 10); },
          Sums(1, 1, 200, 180, 180, 1, 20, 0, 0, 0, 0)},
+        // 200 at 10 %: 180, of which the card's advance pays 150 and cash
+        // 30; then a game of 100 paid wholly from the advance. The till
+        // takes 30, the advance 250; the list prices hold both.
+        {"card sales paid from the advance",
+         [](CashStation& s) {
+             s.Sale(kNoon - 0.3, 200, 30, 30, 0, 10).SumSk = 20;
+             s.Sale(kNoon - 0.2, 100, 0, 0).SumSk = 0;
+         },
+         WithAdvance(Sums(2, 2, 300, 30, 30, 1, 20, 0, 0, 0, 0), 250)},
         {"sums stay rounded",
          [](CashStation& s) {
              for (int i = 0; i < 10; ++i)
@@ -170,7 +185,8 @@ TEST_F(Closing, SumsOverTheEdgeCases)
         EXPECT_EQ(z.ChekIzyt, e.ChekIzyt);
         EXPECT_DOUBLE_EQ(z.IzyatDn, e.IzyatDn);
         EXPECT_EQ(z.ChekObsl + z.GostObsl, 0);
-        EXPECT_EQ(z.SummObsl + z.Avans + z.CeniK + z.CeniB + z.CeniO, 0);
+        EXPECT_DOUBLE_EQ(z.Avans, e.Avans);
+        EXPECT_EQ(z.SummObsl + z.CeniK + z.CeniB + z.CeniO, 0);
         // The totals are cleared, the closing is on disk with them.
         EXPECT_EQ(s.st.History.KassaSumma, 0);
         EXPECT_EQ(s.st.History.KassaNalich, 0);
@@ -210,6 +226,43 @@ TEST_F(Closing, TwoClosingsInARowCountTheBoundaryRecordOnce)
     EXPECT_EQ(second.VremNach, kNoon);
     EXPECT_EQ(second.Chekov, 1);
     EXPECT_DOUBLE_EQ(second.SummaZkr, 25) << "the sale at the first closing's moment is not counted again";
+}
+
+// A closing filed under a cash day older than the retention (cash days
+// lag the calendar) while the orders it covered are young: a restart must
+// not bring those orders back into the till, nor the next closing count
+// them again.
+TEST_F(Closing, RetentionNeverBringsAClosedDayBack)
+{
+    t.st.Settings.SpinEdit_IstorZakz = 60;
+    t.closingInputs = {{kToday - 61, QStringLiteral("Anna")}};
+    t.Sale(kNoon - 0.3, 300, 300, 300);
+    CashDesk desk(t.st, t.hooks);
+    DayClosing closing(desk);
+    ASSERT_TRUE(closing.CloseCashDay(ClosingMode::Interactive).closed());
+    t.clock = kNoon + 0.1;
+    t.Sale(kNoon + 0.05, 200, 200, 200);
+    ASSERT_TRUE(desk.SaveHistoryNow(nullptr));
+
+    t.clock = kNoon + 0.2;
+    records::History back = t.Reread();
+    EXPECT_DOUBLE_EQ(back.KassaSumma, 200);
+    EXPECT_DOUBLE_EQ(back.KassaNalich, 200);
+
+    // The next closing after that restart counts the 200 alone and follows
+    // the kept cash day.
+    CashStation again(t.st.DataFolder);
+    again.st.Settings.SpinEdit_IstorZakz = 60;
+    again.clock = kNoon + 0.2;
+    again.st.History = std::move(back);
+    again.closingInputs = {{kToday, QStringLiteral("Boris")}};
+    CashDesk desk2(again.st, again.hooks);
+    DayClosing closing2(desk2);
+    ASSERT_TRUE(closing2.CloseCashDay(ClosingMode::Interactive).closed());
+    EXPECT_EQ(again.proposedDays, (std::vector<int32_t>{kToday - 60}));
+    const records::AListZDen& z = *again.st.History.ClosingList.back();
+    EXPECT_DOUBLE_EQ(z.SummaZkr, 200);
+    EXPECT_EQ(z.Chekov, 1);
 }
 
 TEST_F(Closing, SaleBookedWhileTheDialogIsOpenStaysInTheTill)

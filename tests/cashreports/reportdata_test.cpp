@@ -525,6 +525,36 @@ TEST_F(ReportPdf, HourlyGamesCardsAndTheCardHolder)
     EXPECT_EQ(BuildCardHolderReport(ctx, List(), "000", 0)->rows, 0) << "no orders with that card: not shown";
 }
 
+// The games' rows count what the games cost after the discount, the total
+// what was paid: the part the cards' advances paid is stated on a line of
+// its own, and only when there is one.
+TEST_F(ReportPdf, GamesStateTheAdvancePartOfTheirRows)
+{
+    PeriodList list = List();
+    // 300 at 10 %: 270, of which the advance pays 200 and cash 70; then 150
+    // paid wholly from the advance.
+    records::AListOplIIgri part = Sale(At(2026, 3, 3, 13), {{"Alpha", 1, 300}}, 10);
+    part.StoimItg = part.Nalich = 70;
+    records::AListOplIIgri whole = Sale(At(2026, 3, 3, 14), {{"Gamma", 1, 150}});
+    whole.StoimItg = whole.Nalich = 0;
+    list.push_back(part);
+    list.push_back(whole);
+    double quantity = 0, total = 0, advance = 0;
+    const DiagrRows rows = GameRows(list, &quantity, &total, &advance);
+    EXPECT_EQ(S(Labels(rows).join("; ")), "Alpha|0|470.00; beta|0|270.00; Gamma|0|350.00");
+    EXPECT_EQ(total, 740);
+    EXPECT_EQ(advance, 350);
+    double rowSum = 0;
+    for (const AListDiagr& r : rows)
+        rowSum += r.Stoim;
+    EXPECT_DOUBLE_EQ(rowSum, total + advance);
+
+    auto r = BuildGamesReport(ctx, list);
+    ExpectAll(Text(*r, "games-advance.pdf"), {"Alpha 3 470.00", "Сумма: 740.00 руб", "Аванс / Бонус: 350.00 руб"});
+    r = BuildGamesReport(ctx, List());
+    EXPECT_FALSE(Text(*r, "games-no-advance.pdf").contains(QStringLiteral("Аванс")));
+}
+
 TEST_F(ReportPdf, OrderListsAndTheFullOutputWithItsReceipts)
 {
     auto r = BuildOrderListReport(ctx, List(), false);

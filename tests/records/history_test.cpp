@@ -329,10 +329,46 @@ TEST_F(HistoryFile, RetentionIsStrictAndClosingsGoByTheirCashDay)
     // A whole cash day exactly D days back stays: now = 45500.0, KasDen 45470.
     History day;
     day.appendClosing(Closing(45470, 45470.9));
+    day.appendClosing(Closing(45499, 45499.9));
     ApplyHistoryRetention(day, 45500.0, 30);
-    EXPECT_EQ(day.ClosingList.size(), 1u);
+    EXPECT_EQ(day.ClosingList.size(), 2u);
     ApplyHistoryRetention(day, 45500.0 + kMinute, 30);
-    EXPECT_TRUE(day.ClosingList.empty());
+    ASSERT_EQ(day.ClosingList.size(), 1u);
+    EXPECT_EQ(day.ClosingList[0]->KasDen, 45499);
+}
+
+// The newest closing marks where the open day begins: the retention keeps
+// it however old its cash day is, and drops the older ones as usual.
+TEST_F(HistoryFile, RetentionKeepsTheNewestClosing)
+{
+    options.SpinEdit_IstorZakz = 60;
+    const double now = 45500.5;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> cashDays; // in the order made
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {"the only closing, 61 days back", {45439}, {45439}},
+        {"the newest of three, all too old", {45300, 45400, 45439}, {45439}},
+        {"an old one before a young one", {45400, 45480}, {45480}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        History h;
+        h.appendOrder(Order(now - 1, 1));
+        for (int32_t d : c.cashDays)
+            h.appendClosing(Closing(d, now - 2));
+        ASSERT_EQ(SaveHistory(dir.path(), options, h, 1), HistorySaveResult::Written);
+        History back;
+        int32_t number = 0;
+        ASSERT_EQ(Load(back, number, now), HistoryLoadResult::Loaded);
+        std::vector<int32_t> days;
+        for (const auto& z : back.ClosingList)
+            days.push_back(z->KasDen);
+        EXPECT_EQ(days, c.kept);
+    }
 }
 
 TEST_F(HistoryFile, FilesThatDoNotReadChangeNothing)

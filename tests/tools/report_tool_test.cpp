@@ -107,6 +107,62 @@ TEST_F(ReportTool, RendersEachNamedReportOverThePeriod)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // Posl.k17, Istr.k17, report.pdf
 }
 
+// A "to" day ends before the next midnight: an order paid at that midnight
+// and the closing of the next cash day are in no grouping of the day.
+TEST_F(ReportTool, ToDayEndsBeforeTheNextMidnight)
+{
+    SetCurrentTextTable(BuiltInTable(0));
+    QTemporaryDir day;
+    ASSERT_TRUE(day.isValid());
+    records::History h;
+    h.appendOrder(Sale(1, QStringLiteral("Космос"), 200, QDateTime(QDate(2026, 3, 3), QTime(12, 0))));
+    h.appendOrder(
+        Sale(2, QStringLiteral("Полночный квест"), 77.77, QDateTime(QDate(2026, 3, 3), QTime(23, 59, 59, 999))));
+    h.appendOrder(Sale(3, QStringLiteral("Ранний квест"), 55.55, QDateTime(QDate(2026, 3, 4), QTime(0, 0))));
+    records::AListZDen z3;
+    z3.KasDen = int32_t(ToDayNumber(QDate(2026, 3, 3)));
+    z3.VremNach = ToDayNumber(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
+    z3.VremZkr = ToDayNumber(QDateTime(QDate(2026, 3, 3), QTime(23, 59, 59, 999)));
+    z3.Chekov = 2;
+    z3.Summa = 277.77;
+    records::AListZDen z4 = z3;
+    z4.KasDen += 1;
+    z4.VremNach = z3.VremZkr;
+    z4.VremZkr = ToDayNumber(QDateTime(QDate(2026, 3, 4), QTime(20, 0)));
+    z4.Chekov = 1;
+    z4.Summa = 55.55;
+    h.appendClosing(z3);
+    h.appendClosing(z4);
+    QString error;
+    ASSERT_EQ(records::SaveHistory(day.path(), records::HistoryOptions{}, h, 3, &error),
+              records::HistorySaveResult::Written)
+        << error.toStdString();
+    const QString out = day.filePath(QStringLiteral("day.pdf"));
+    for (const char* group : {"days", "weeks", "months", "cashdays", "hours", "weekdays"}) {
+        SCOPED_TRACE(group);
+        QFile::remove(out);
+        const test::ToolRun r = test::RunRecordsTool(
+            {QStringLiteral("report"), day.path(), QStringLiteral("visitors"), QStringLiteral("--from"),
+             QStringLiteral("2026-03-03"), QStringLiteral("--to"), QStringLiteral("2026-03-03"),
+             QStringLiteral("--group"), QString::fromLatin1(group), QStringLiteral("--pdf"), out});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(QStringLiteral("277.77"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("55.55"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("04.03.2026"))) << text.toStdString();
+    }
+    // The games of the day: the last millisecond in, the midnight out.
+    QFile::remove(out);
+    const test::ToolRun games
+        = test::RunRecordsTool({QStringLiteral("report"), day.path(), QStringLiteral("games"), QStringLiteral("--from"),
+                                QStringLiteral("2026-03-03"), QStringLiteral("--to"), QStringLiteral("2026-03-03"),
+                                QStringLiteral("--pdf"), out});
+    ASSERT_EQ(games.code, 0) << games.err.toStdString();
+    const QString text = PdfText(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Полночный квест")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ранний квест")));
+}
+
 TEST_F(ReportTool, ListsTheReportsAndRefusesWhatItCannotDo)
 {
     const test::ToolRun list = test::RunRecordsTool({QStringLiteral("report"), QStringLiteral("--list")});

@@ -98,9 +98,15 @@ int CmdReport(const QStringList& args)
     std::optional<QDateTime> end = ParseWhen(to, &toDay);
     if (out.isEmpty() || ((!start || !end) && info->kind != cashdesk::CashReportKind::Hourly))
         return UsageError(usage);
-    // A "to" day alone takes the whole day.
-    if (end && toDay)
+    // A "to" day alone takes the whole day and ends before the next
+    // midnight: at its last millisecond, the resolution of the payment
+    // times. An order paid at midnight and the next cash day belong to
+    // the next day.
+    std::optional<double> lastMoment;
+    if (end && toDay) {
+        lastMoment = ToDayNumber(QDateTime(end->date(), QTime(23, 59, 59, 999)));
         end = end->addDays(1);
+    }
     const QString dataDir = QDir(args[0]).absolutePath();
     if (!QFileInfo(dataDir).isDir())
         return Failed(QStringLiteral("%1: no such folder").arg(QDir::toNativeSeparators(dataDir)));
@@ -108,32 +114,16 @@ int CmdReport(const QStringList& args)
     // The settings as the station reads them (the establishment, the
     // currency, the report font); without the file the defaults.
     records::Settings settings;
-    records::SettingsEnv env;
-    env.dataFolder = dataDir;
-    QString why;
-    const QString settingsPath = QDir(dataDir).filePath(QStringLiteral("Posl.k17"));
-    if (QFileInfo::exists(settingsPath)) {
-        const QByteArray image = ReadRecordFile(settingsPath, &why);
-        if (image.isEmpty()
-            || records::LoadSettingsFromImage(image, settings, env).state != records::SettingsFileState::Read)
-            QTextStream(stderr) << "kirvo-records: Posl.k17 does not read whole; the defaults are used where it "
-                                   "fails\n";
-    }
-    app::UseAmountOptions(settings);
-    SetCurrentTextTable(BuiltInTable(HasBuiltInTable(settings.LanguageIndex) ? settings.LanguageIndex : 0));
+    LoadStationSettings(dataDir, settings);
     // The orders are read from the folder's history, whatever mode the
     // station ran in; the period is the one given.
     settings.DbMode = 0;
     settings.CheckBox_DiapVrem = 1;
 
-    const QString historyPath = QDir(dataDir).filePath(QStringLiteral("Istr.k17"));
-    const QByteArray historyImage = ReadRecordFile(historyPath, &why);
-    if (historyImage.isEmpty())
-        return Failed(why);
+    QString why;
     records::History history;
-    int32_t counter = 0;
-    if (!records::ReadHistoryImage(historyImage, history, counter))
-        return Failed(QStringLiteral("%1: not a readable order history").arg(QDir::toNativeSeparators(historyPath)));
+    if (!LoadStationHistory(dataDir, history, &why))
+        return Failed(why);
 
     report::InstallReportFontFamilies();
     cashdesk::ReportState state;
@@ -150,6 +140,9 @@ int CmdReport(const QStringList& args)
             d.selectGrouping(grouping);
         return true;
     };
+    // The dialog speaks in minutes; the whole "to" day is set after it.
+    if (lastMoment)
+        run.period.confirmedPeriod = [&lastMoment](cashdesk::ReportPeriod& p) { p.end = *lastMoment; };
     run.dataFolder = dataDir;
     run.photoFolder = records::PhotoLogFolderFor(dataDir, settings.Edit_FotoLogMesto);
     run.localNow = [] { return ToDayNumber(QDateTime::currentDateTime()); };

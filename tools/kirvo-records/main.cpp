@@ -27,7 +27,8 @@ int UsageError(const QString& message)
            "       kirvo-records receipt DATA_DIR NUMBER --pdf OUT\n"
            "       kirvo-records report DATA_DIR NAME --from YYYY-MM-DD[THH:MM] --to YYYY-MM-DD[THH:MM]\n"
            "                     [--group days|weeks|months|cashdays|hours|weekdays] --pdf OUT\n"
-           "       kirvo-records report --list\n";
+           "       kirvo-records report --list\n"
+           "       kirvo-records closing DATA_DIR YYYY-MM-DD (--pdf OUT | --xlsx OUT)\n";
     return 2;
 }
 
@@ -58,7 +59,9 @@ int main(int argc, char** argv)
 {
     // Laying out the receipt needs fonts, which come with a GUI
     // application; without a display it draws offscreen.
-    const bool gui = argc > 1 && (std::strcmp(argv[1], "receipt") == 0 || std::strcmp(argv[1], "report") == 0);
+    const bool gui = argc > 1
+        && (std::strcmp(argv[1], "receipt") == 0 || std::strcmp(argv[1], "report") == 0
+            || std::strcmp(argv[1], "closing") == 0);
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -83,5 +86,7 @@ int main(int argc, char** argv)
         return CmdReceipt(args);
     if (cmd == QLatin1String("report"))
         return CmdReport(args);
+    if (cmd == QLatin1String("closing"))
+        return CmdClosing(args);
     return UsageError(QStringLiteral("unknown command: %1").arg(cmd));
 }
