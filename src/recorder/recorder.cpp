@@ -225,7 +225,8 @@ void ScreenRecorder::Failed(const QString& reason)
         return;
     failureLogged_ = reason;
     Log(kLogRecordingFailure, reason);
-    if (hooks_.notify)
+    // Not while the program ends: no one is left to read it.
+    if (hooks_.notify && !closing_)
         hooks_.notify(reason);
 }
 
