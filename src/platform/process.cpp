@@ -1,9 +1,12 @@
 #include "process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +145,118 @@ bool Alive(int64_t pid)
 
 } // namespace
 
+// The children started here, each collected (waitpid) as soon as it ends:
+// its process file descriptor becomes readable then and wakes the event
+// loop. Without such descriptors (an old kernel) or without an event loop,
+// a short poll does it, and every call of the process control collects
+// what has ended as well.
+class ChildReaper : public QObject {
+public:
+    ~ChildReaper() override
+    {
+        for (Child& c : children_)
+            Release(c);
+    }
+
+    void Watch(int64_t pid)
+    {
+        Child& c = children_[pid];
+        if (QCoreApplication::instance() && thread() == QThread::currentThread()) {
+            const long fd = ::syscall(SYS_pidfd_open, pid_t(pid), 0);
+            if (fd >= 0) {
+                c.fd = int(fd);
+                c.notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+                connect(c.notifier, &QSocketNotifier::activated, this, [this, pid] { Ended(pid); });
+                return;
+            }
+            StartPoll();
+        }
+    }
+
+    // Collects every child that has ended.
+    void ReapAll()
+    {
+        for (auto it = children_.begin(); it != children_.end();) {
+            if (Collect(it.key())) {
+                Release(it.value());
+                it = children_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (children_.isEmpty())
+            poll_.stop();
+    }
+
+    int Count() const { return int(children_.size()); }
+
+private:
+    struct Child {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+    };
+
+    // True when `pid` was collected now or is no child of this process.
+    static bool Collect(int64_t pid)
+    {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_t(pid), &status, WNOHANG);
+        return r == pid_t(pid) || (r < 0 && errno == ECHILD);
+    }
+
+    // The notifier may be the one whose signal is being delivered: it goes
+    // with the next turn of the event loop.
+    static void Release(Child& c)
+    {
+        if (c.notifier) {
+            c.notifier->setEnabled(false);
+            c.notifier->deleteLater();
+        }
+        c.notifier = nullptr;
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = -1;
+    }
+
+    void Ended(int64_t pid)
+    {
+        auto it = children_.find(pid);
+        if (it == children_.end())
+            return;
+        if (Collect(pid)) {
+            Release(it.value());
+            children_.erase(it);
+            return;
+        }
+        // Readable yet not collectable (some of its threads still end):
+        // the poll takes over for this one.
+        it->notifier->setEnabled(false);
+        StartPoll();
+    }
+
+    void StartPoll()
+    {
+        if (!pollConnected_) {
+            pollConnected_ = true;
+            poll_.setInterval(100);
+            connect(&poll_, &QTimer::timeout, this, &ChildReaper::ReapAll);
+        }
+        if (!poll_.isActive())
+            poll_.start();
+    }
+
+    QHash<int64_t, Child> children_;
+    QTimer poll_;
+    bool pollConnected_ = false;
+};
+
+LinuxProcessControl::LinuxProcessControl()
+    : reaper_(std::make_unique<ChildReaper>())
+{
+}
+
+LinuxProcessControl::~LinuxProcessControl() = default;
+
 int64_t LinuxProcessControl::OwnPid() const
 {
     return int64_t(::getpid());
@@ -183,20 +299,18 @@ int64_t LinuxProcessControl::Start(const QString& program, const QStringList& ar
     posix_spawnattr_destroy(&attr);
     if (rc != 0 || pid <= 0)
         return 0;
-    children_.insert(int64_t(pid));
+    reaper_->Watch(int64_t(pid));
     return int64_t(pid);
 }
 
 void LinuxProcessControl::ReapChildren()
 {
-    for (auto it = children_.begin(); it != children_.end();) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid_t(*it), &status, WNOHANG);
-        if (r == pid_t(*it) || (r < 0 && errno == ECHILD))
-            it = children_.erase(it);
-        else
-            ++it;
-    }
+    reaper_->ReapAll();
+}
+
+int LinuxProcessControl::Uncollected() const
+{
+    return reaper_->Count();
 }
 
 bool LinuxProcessControl::List(QList<ProcessInfo>* out)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 namespace kirvo::platform {
 
@@ -55,9 +56,18 @@ QString ProcessNameFrom(const QString& comm, const QString& exePath, const QStri
 // The file name of a path with either separator ('/' or '\').
 QString FileNameOfPath(const QString& path);
 
+class ChildReaper;
+
 // The Linux implementation (/proc, posix_spawn with a new session, signals).
+// A started program is collected as soon as it ends (its end is watched
+// through a process file descriptor on the event loop of the thread that
+// started it), so an ended game never lingers as a zombie of this program,
+// whether it ended by itself or was terminated.
 class LinuxProcessControl : public ProcessControl {
 public:
+    LinuxProcessControl();
+    ~LinuxProcessControl() override;
+
     int64_t Start(const QString& program, const QStringList& args, const QString& folder) override;
     bool List(QList<ProcessInfo>* out) override;
     int Terminate(const QList<int64_t>& pids) override;
@@ -66,9 +76,12 @@ public:
     // How long Terminate waits for processes to end after asking them.
     int graceMs = 500;
 
+    // Programs started here that have not been collected yet.
+    int Uncollected() const;
+
 private:
     void ReapChildren();
-    QSet<int64_t> children_; // started here, still to be collected
+    std::unique_ptr<ChildReaper> reaper_; // started here, still to be collected
 };
 
 } // namespace kirvo::platform

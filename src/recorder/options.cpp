@@ -184,6 +184,17 @@ const VideoCodec* ChosenCodec(const RecordingSetup& s)
     return i < 0 ? nullptr : &s.codecs[i];
 }
 
+AudioInput ChosenAudioInput(const RecordingSetup& s)
+{
+    const int i = s.options.AudioInputIndex;
+    if (i >= 0 && i < s.audioInputs.size())
+        return s.audioInputs[i];
+    AudioInput in{QStringLiteral("pulse"), QStringLiteral("default"), QString()};
+    if (!s.audioInputs.isEmpty())
+        in.backend = s.audioInputs.first().backend;
+    return in;
+}
+
 Command RecordCommand(const RecordingSetup& setup, const QString& file)
 {
     const records::RecorderOptions o = Sanitized(setup.options);
@@ -202,11 +213,7 @@ Command RecordCommand(const RecordingSetup& setup, const QString& file)
     // the stored index names none).
     const bool audio = o.FAudioRecord != 0;
     if (audio) {
-        AudioInput in{QStringLiteral("pulse"), QStringLiteral("default"), QString()};
-        if (o.AudioInputIndex >= 0 && o.AudioInputIndex < setup.audioInputs.size())
-            in = setup.audioInputs[o.AudioInputIndex];
-        else if (!setup.audioInputs.isEmpty())
-            in.backend = setup.audioInputs.first().backend;
+        const AudioInput in = ChosenAudioInput(setup);
         a << QStringLiteral("-f") << in.backend << QStringLiteral("-thread_queue_size") << QStringLiteral("1024")
           << QStringLiteral("-i") << in.device;
     }

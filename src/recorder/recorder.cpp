@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
@@ -19,9 +20,10 @@ namespace kirvo::recorder {
 class Recording : public QObject {
     Q_OBJECT
 public:
-    Recording(const QString& file, int quitMs, int termMs, QObject* parent)
+    Recording(const QString& file, bool sound, int quitMs, int termMs, QObject* parent)
         : QObject(parent)
         , file_(file)
+        , sound_(sound)
         , quitMs_(quitMs)
         , termMs_(termMs)
     {
@@ -78,6 +80,8 @@ public:
     }
 
     QString file() const { return file_; }
+    // Records sound from the audio input as well.
+    bool sound() const { return sound_; }
     bool done() const { return reported_; }
 
 signals:
@@ -128,6 +132,7 @@ private:
     }
 
     QString file_;
+    bool sound_;
     int quitMs_;
     int termMs_;
     QProcess proc_;
@@ -136,6 +141,24 @@ private:
     Stage stage_ = Stage::Recording;
     bool reported_ = false;
 };
+
+namespace {
+
+// What ffmpeg said, fit for the log and the operator: its lines joined, the
+// memory addresses of its parts ("[pulse @ 0x55d0c1a2b3c0] ") left out.
+QString Cleaned(const QString& message)
+{
+    static const QRegularExpression address(QStringLiteral("\\[([^\\]\\n@]+) @ 0x[0-9a-fA-F]+\\]\\s*"));
+    QString m = message;
+    m.replace(address, QStringLiteral("\\1: "));
+    QStringList lines;
+    for (const QString& l : m.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines.append(l.trimmed());
+    return lines.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 qint64 FreeBytesAt(const QString& folder)
 {
@@ -167,6 +190,13 @@ ScreenRecorder::~ScreenRecorder()
 
 void ScreenRecorder::Configure(const RecordingSetup& setup)
 {
+    // Another audio input (or sound switched on or off) is tried and, when
+    // it does not open either, said again.
+    const AudioInput before = ChosenAudioInput(setup_);
+    const AudioInput after = ChosenAudioInput(setup);
+    if (setup.options.FAudioRecord != setup_.options.FAudioRecord || before.backend != after.backend
+        || before.device != after.device)
+        noSoundLogged_ = false;
     setup_ = setup;
 }
 
@@ -188,19 +218,58 @@ void ScreenRecorder::Log(int action, const QString& note)
         records::LogAction(action, 0, 0, note);
 }
 
+void ScreenRecorder::Failed(const QString& reason)
+{
+    lastError_ = reason;
+    if (reason == failureLogged_)
+        return;
+    failureLogged_ = reason;
+    Log(kLogRecordingFailure, reason);
+    // Not while the program ends: no one is left to read it.
+    if (hooks_.notify && !closing_)
+        hooks_.notify(reason);
+}
+
+void ScreenRecorder::NoSound(const QString& message)
+{
+    if (noSoundLogged_)
+        return;
+    noSoundLogged_ = true;
+    const AudioInput in = ChosenAudioInput(setup_);
+    QString text = QStringLiteral("Запись видео идёт без звука: звуковой вход %1 не открывается")
+                       .arg(in.label.isEmpty() ? in.device : in.label);
+    if (!message.isEmpty())
+        text += QStringLiteral(" (") + message + QLatin1Char(')');
+    Log(kLogRecordingFailure, text);
+    if (hooks_.notify)
+        hooks_.notify(text);
+}
+
 bool ScreenRecorder::DiskFull(const QString& folder)
 {
     const qint64 free = hooks_.freeBytes ? hooks_.freeBytes(folder) : FreeBytesAt(folder);
     if (free < 0 || free > minFreeBytes)
         return false;
-    lastError_ = QStringLiteral("Запись видео: на диске папки %1 свободно %2 МиБ или меньше")
-                     .arg(QDir::toNativeSeparators(folder))
-                     .arg(minFreeBytes / (1024 * 1024));
-    if (!diskFullLogged_) {
-        diskFullLogged_ = true;
-        Log(kLogRecordingDiskFull, lastError_);
-    }
+    Failed(QStringLiteral("Запись видео: на диске папки %1 свободно %2 МиБ или меньше")
+               .arg(QDir::toNativeSeparators(folder))
+               .arg(minFreeBytes / (1024 * 1024)));
     return true;
+}
+
+kirvo::recorder::Recording* ScreenRecorder::Launch(const QString& file, bool sound)
+{
+    RecordingSetup s = setup_;
+    if (!sound)
+        s.options.FAudioRecord = 0;
+    const Command c = RecordCommand(s, file);
+    auto* r = new kirvo::recorder::Recording(file, sound, quitTimeoutMs, terminateTimeoutMs, this);
+    connect(r, &kirvo::recorder::Recording::ended, this,
+            [this, r](EndedBy how, const QString& message) { Ended(r, how, message); });
+    current_ = r;
+    r->Start(c);
+    if (diskCheckMs > 0)
+        diskTimer_->start(diskCheckMs);
+    return r;
 }
 
 bool ScreenRecorder::Start(const QString& file)
@@ -209,7 +278,7 @@ bool ScreenRecorder::Start(const QString& file)
     lastError_.clear();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder)) {
-        lastError_ = QStringLiteral("Запись видео: папка %1 не создаётся").arg(QDir::toNativeSeparators(folder));
+        Failed(QStringLiteral("Запись видео: папка %1 не создаётся").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
     if (DiskFull(folder))
@@ -217,17 +286,11 @@ bool ScreenRecorder::Start(const QString& file)
     const Command c = RecordCommand(setup_, file);
     for (const QString& p : {c.program, setup_.ffmpeg})
         if (QStandardPaths::findExecutable(p).isEmpty() && !QFileInfo(p).isExecutable()) {
-            lastError_ = QStringLiteral("Запись видео: программа %1 не найдена").arg(p);
+            Failed(QStringLiteral("Запись видео: программа %1 не найдена").arg(p));
             return false;
         }
-    diskFullLogged_ = false;
-    auto* r = new kirvo::recorder::Recording(file, quitTimeoutMs, terminateTimeoutMs, this);
-    connect(r, &kirvo::recorder::Recording::ended, this,
-            [this, r](EndedBy how, const QString& message) { Ended(r, how, message); });
-    current_ = r;
-    r->Start(c);
-    if (diskCheckMs > 0)
-        diskTimer_->start(diskCheckMs);
+    failureLogged_.clear();
+    Launch(file, setup_.options.FAudioRecord != 0);
     emit started(file);
     return true;
 }
@@ -251,15 +314,40 @@ void ScreenRecorder::CheckDisk()
 
 void ScreenRecorder::Ended(kirvo::recorder::Recording* r, EndedBy how, const QString& message)
 {
-    if (r == current_) {
+    const bool wasCurrent = r == current_;
+    if (wasCurrent) {
         current_ = nullptr;
         diskTimer_->stop();
     }
     finishing_.removeAll(r);
-    if (how == EndedBy::Exited || how == EndedBy::NotStarted)
-        lastError_ = QStringLiteral("Запись видео: ") + message;
     const QString file = r->file();
+    const bool sound = r->sound();
     r->deleteLater();
+    const QString said = Cleaned(message);
+    // ffmpeg opens its inputs before it writes anything: one that ended by
+    // itself with no file made while recording sound could not open the
+    // audio input (the screen comes first). The game is recorded without
+    // sound instead, into the same file.
+    if (wasCurrent && !closing_ && how == EndedBy::Exited && sound && QFileInfo(file).size() <= 0) {
+        NoSound(said);
+        Launch(file, false);
+        return;
+    }
+    switch (how) {
+    case EndedBy::Exited: Failed(QStringLiteral("Запись видео: ffmpeg закончил работу раньше игры: ") + said); break;
+    case EndedBy::NotStarted: Failed(QStringLiteral("Запись видео: ffmpeg не запускается: ") + said); break;
+    case EndedBy::Killed:
+        Failed(QStringLiteral("Запись видео: ffmpeg не закончил файл и был остановлен, файл %1 может быть неполным")
+                   .arg(QDir::toNativeSeparators(file)));
+        break;
+    case EndedBy::Quit:
+    case EndedBy::Terminated:
+        if (!said.isEmpty())
+            Failed(QStringLiteral("Запись видео: ") + said);
+        else if (sound)
+            noSoundLogged_ = false; // the sound works: a new failure is said again
+        break;
+    }
     emit finished(file, how, message);
     if ((how == EndedBy::Quit || how == EndedBy::Terminated) && setup_.options.FRecompressAVIAfterCapture) {
         recompressQueue_.append(file);
@@ -333,12 +421,14 @@ void ScreenRecorder::DropRecompression()
 
 void ScreenRecorder::FinishAll()
 {
+    closing_ = true;
     Stop();
     const QList<kirvo::recorder::Recording*> all = finishing_;
     for (kirvo::recorder::Recording* r : all)
         r->FinishNow();
     // A recompression would take long: the recordings stay as they are.
     DropRecompression();
+    closing_ = false;
 }
 
 } // namespace kirvo::recorder

@@ -10,8 +10,18 @@
 //
 // The disk: no recording starts while the disk of the recording folder has
 // `minFreeBytes` (100 MiB) or less free, and a running one is stopped
-// properly when it gets there; the action log gets one entry for it until a
-// recording starts again.
+// properly when it gets there.
+//
+// Sound: when the chosen audio input cannot be opened (no sound server, no
+// microphone: ffmpeg ends at once without writing anything), the game is
+// recorded again at once without sound; that is written to the action log
+// and told to the operator once, until a recording with sound works again.
+//
+// Failures: a game that is not recorded (the disk is full, the folder cannot
+// be made, ffmpeg is missing, cannot start or ends before the game does, or
+// had to be killed) gets one action-log entry with the reason and an
+// operator notice; the same reason is not written again until a recording
+// starts. The game itself never waits for the recorder nor depends on it.
 #include "recorder/options.h"
 
 #include <QList>
@@ -25,10 +35,11 @@ class QTimer;
 
 namespace kirvo::recorder {
 
-// The action-log entry of "the recording stopped or did not start: the disk
-// is (nearly) full": "Сохранение данных" with the reason (naming the folder)
-// as its note, as for the photo log and the record files.
-inline constexpr int kLogRecordingDiskFull = 19;
+// The action-log entry of a recording that failed or went without sound:
+// "Сохранение данных" with the reason (naming the folder or what ffmpeg
+// said) as its note, as for the photo log and the record files.
+inline constexpr int kLogRecordingFailure = 19;
+inline constexpr int kLogRecordingDiskFull = kLogRecordingFailure;
 
 inline constexpr qint64 kMinFreeBytes = 100LL * 1024 * 1024;
 
@@ -46,6 +57,9 @@ struct RecorderHooks {
     // Free bytes on the disk of a folder; the system's figure when unset
     // (negative: unknown, recording goes ahead).
     std::function<qint64(const QString& folder)> freeBytes;
+    // The operator is told (the window shows it in the operator's modes,
+    // never over the visitors' screens); nothing when unset.
+    std::function<void(const QString& text)> notify;
 };
 
 class Recording;
@@ -64,7 +78,7 @@ public:
     // Starts recording into `file` (its folder is made when missing); a
     // recording still running is stopped first. False when nothing was
     // started: the disk is full, the folder cannot be made, or ffmpeg is not
-    // there (LastError says which).
+    // there (LastError says which; the failure is logged and told).
     bool Start(const QString& file);
     // Asks the running recording to finish; returns at once.
     void Stop();
@@ -96,6 +110,14 @@ private:
     bool DiskFull(const QString& folder);
     void CheckDisk();
     void Log(int action, const QString& note);
+    // A game's recording failed: the reason becomes LastError, goes to the
+    // action log (unless it was the last reason written and no recording
+    // started since) and to the operator.
+    void Failed(const QString& reason);
+    // The sound input did not open: the recording goes on without sound.
+    void NoSound(const QString& message);
+    // Starts ffmpeg for `file`, with the sound of the options or without.
+    kirvo::recorder::Recording* Launch(const QString& file, bool sound);
     void Ended(kirvo::recorder::Recording* r, EndedBy how, const QString& message);
     // Recompresses the next finished file, one at a time.
     void RecompressNext();
@@ -107,7 +129,13 @@ private:
     kirvo::recorder::Recording* current_ = nullptr;
     QList<kirvo::recorder::Recording*> finishing_;
     QTimer* diskTimer_ = nullptr;
-    bool diskFullLogged_ = false;
+    // The last failure written to the action log; cleared when a recording
+    // starts.
+    QString failureLogged_;
+    // The sound was found missing and said so; cleared when a recording
+    // with sound ends well.
+    bool noSoundLogged_ = false;
+    bool closing_ = false;
     QStringList recompressQueue_;
     QProcess* recompress_ = nullptr;
     QString recompressIn_;

@@ -13,7 +13,7 @@ SessionRecorder::SessionRecorder(kiosk::GameSession& session, ScreenRecorder& re
     kiosk::SessionHooks& h = session_.hooks();
     h.startRecorder = [this](const QString& file) {
         // A recording that does not start never holds up the game; the
-        // recorder keeps the reason (LastError) and the disk rule its entry.
+        // recorder logs the reason and tells the operator.
         lastFile_ = ResolveRecordingFile(file);
         if (!recorder_.Start(lastFile_))
             lastFile_.clear();

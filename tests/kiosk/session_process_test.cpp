@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(gameFolder));
         // Games are ended by name too: names of their own keep tests that run
         // at the same time apart.
-        for (const char* n : {"endless", "quick", "parent", "bystander"})
+        for (const char* n : {"endless", "quick", "parent", "bystander", "lingering"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(Named(n))));
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(KIRVO_TESTGAME), QDir(gameFolder).filePath(QStringLiteral("endless-child"))));
@@ -198,4 +198,31 @@ TEST_F(RealGameTest, DeleteEndsChildrenToo)
     EXPECT_EQ(session->CloseRunningGame(), 2);
     EXPECT_FALSE(Alive(pid));
     EXPECT_FALSE(Alive(child));
+}
+
+// A game ended by Delete or the closing timer is collected as soon as its
+// last thread is gone, even when that is after the ending was asked for:
+// no zombie of it stays behind until the next game.
+TEST_F(RealGameTest, AnEndedGameLeavesNoZombie)
+{
+    struct Case {
+        const char* what;
+        int vremIgr; // play time: the closing timer ends it
+    } cases[] = {{"Delete", 0}, {"closing timer", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::AListIgri& g = AddGame("lingering", c.vremIgr);
+        const int64_t pid = Launch(g, "lingering");
+        ASSERT_GT(pid, 0);
+        QFile::remove(QDir(gameFolder).filePath(Named("lingering") + QStringLiteral(".started")));
+        bool finished = false;
+        const QMetaObject::Connection watch
+            = QObject::connect(session.get(), &GameSession::gameFinished, [&] { finished = true; });
+        if (c.vremIgr == 0)
+            EXPECT_GE(session->CloseRunningGame(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return finished; }, 6000));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 4000))
+            << "the ended game stays as a zombie of the program";
+    }
 }

@@ -1,7 +1,10 @@
 #include "platform/process.h"
 
+#include "testutil.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -104,4 +107,53 @@ TEST(LinuxProcessControl, StartsInItsFolderInANewSessionAndTerminates)
     EXPECT_EQ(pc.Terminate({pc.OwnPid()}), 0);
     // A program that does not exist does not start.
     EXPECT_EQ(pc.Start(QStringLiteral("/nonexistent/program"), {}, dir.path()), 0);
+}
+
+namespace {
+
+// Whether `pid` is still in the process table (a zombie included).
+bool InProcessTable(int64_t pid)
+{
+    return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace
+
+// A started program that ends is collected at once, with no further call of
+// the process control: one that ends by itself, and one whose last process
+// was terminated (the leader then ends by itself after Terminate returned).
+TEST(LinuxProcessControl, CollectsAnEndedProgramAtOnce)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        bool terminateChild;
+    } cases[] = {
+        {"ends by itself", "exit 3", false},
+        {"its child is terminated", "exec 2>/dev/null; sleep 30; exit 0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinuxProcessControl pc;
+        const int64_t pid
+            = pc.Start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLatin1(c.script)}, QDir::tempPath());
+        ASSERT_GT(pid, 0);
+        if (c.terminateChild) {
+            int64_t child = 0;
+            ASSERT_TRUE(kirvo::test::WaitUntil(
+                [&] {
+                    QList<ProcessInfo> all;
+                    pc.List(&all);
+                    for (const ProcessInfo& p : all)
+                        if (p.ppid == pid && p.name == QStringLiteral("sleep"))
+                            child = p.pid;
+                    return child > 0;
+                },
+                5000));
+            EXPECT_EQ(pc.Terminate({child}), 1);
+        }
+        EXPECT_TRUE(kirvo::test::WaitUntil([&] { return !InProcessTable(pid); }, 5000))
+            << "the ended program stays as a zombie";
+        EXPECT_EQ(pc.Uncollected(), 0);
+    }
 }

@@ -3,16 +3,30 @@
 //   endless*  runs until it is ended
 //   quick*    ends by itself after 1.5 s
 //   parent*   starts "endless-child" from its folder, then runs until ended
+//   lingering* runs until SIGTERM; then its main thread ends at once while
+//             another thread keeps the process for 1 s more (as a game
+//             with threads of its own does while it shuts down)
 // Each writes "<its name>.started" into its working folder with the folder
 // and its process id.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+volatile std::sig_atomic_t termAsked = 0;
+void OnTerm(int)
+{
+    termAsked = 1;
+}
+} // namespace
 
 int main(int, char** argv)
 {
@@ -36,6 +50,16 @@ int main(int, char** argv)
         char* args[] = {const_cast<char*>(child.c_str()), nullptr};
         pid_t pid = 0;
         posix_spawn(&pid, child.c_str(), nullptr, nullptr, args, environ);
+    }
+    if (name.rfind("lingering", 0) == 0) {
+        std::signal(SIGTERM, OnTerm);
+        while (!termAsked)
+            pause();
+        std::thread([] {
+            usleep(1000 * 1000);
+            _exit(0);
+        }).detach();
+        pthread_exit(nullptr);
     }
     for (;;)
         pause();
