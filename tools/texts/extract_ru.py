@@ -90,7 +90,9 @@ DIALOG_LIMITS = {
 
 def main():
     if len(sys.argv) < 2:
-        sys.exit("usage: extract_ru.py DESIGN.md")
+        sys.exit("usage: extract_ru.py TEXTS.md\n"
+                 "  TEXTS.md: a Markdown text that quotes the program's Russian texts\n"
+                 "  beside their numbers (text 67 \"...\", (419 \"...\"), \"...\" (389))")
     source = Path(sys.argv[1])
     text = source.read_text(encoding="utf-8")
     lines = text.splitlines()
