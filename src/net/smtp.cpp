@@ -81,10 +81,45 @@ QString SmtpUrl(const QString& host, int port)
     return QStringLiteral("smtps://%1:%2").arg(name).arg(quint16(port));
 }
 
+namespace {
+
+// What may stand right before and right after a password that the text
+// quotes as a whole: a blank, the text's edge, quotes and brackets, "=", and
+// after it the punctuation that ends a phrase.
+bool OpensToken(QChar c)
+{
+    return c.isSpace() || QStringView(u"\"'<([{=").contains(c);
+}
+
+bool ClosesToken(QChar c)
+{
+    return c.isSpace() || QStringView(u"\"'>)]},.;:!?").contains(c);
+}
+
+} // namespace
+
 QString MaskSecret(QString text, const QString& secret)
 {
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("***"));
+    if (secret.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("***");
+    // Only where the password stands as a token of its own: a short password
+    // is also a piece of words and numbers ("p" in "port"), which stay.
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(secret, from);
+        if (at < 0)
+            break;
+        const qsizetype end = at + secret.size();
+        const bool whole
+            = (at == 0 || OpensToken(text.at(at - 1))) && (end == text.size() || ClosesToken(text.at(end)));
+        if (whole) {
+            text.replace(at, secret.size(), mask);
+            from = at + mask.size();
+        } else {
+            from = at + 1;
+        }
+    }
     return text;
 }
 

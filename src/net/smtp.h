@@ -40,7 +40,9 @@ SendResult SendSmtp(const MailServer& server, const MailMessage& m, const SendLi
 // host cannot be one (empty, blanks, characters of a path or a login).
 QString SmtpUrl(const QString& host, int port);
 
-// `text` with every occurrence of `secret` masked.
+// `text` with `secret` masked wherever it stands as a token of its own
+// (bounded by blanks, the text's edges, quotes, brackets or closing
+// punctuation); the same letters inside other words are left alone.
 QString MaskSecret(QString text, const QString& secret);
 
 } // namespace kirvo::net

@@ -217,10 +217,7 @@ bool ReadGameImage(const QByteArray& image, GameCatalogue& catalogue, bool* vers
     ImageReader r(image);
     // The version field: its length S, then the length-prefixed text; the
     // reserved value starts after S bytes, whatever S is.
-    const int s = r.u8();
-    const int len = r.u8();
-    const QByteArray text = r.ok() && len == 5 ? image.mid(2, 5) : QByteArray();
-    const bool matched = r.ok() && s >= 6 && len == 5 && text == kVersionText && r.skip(s - 1);
+    const bool matched = r.versionField();
     if (versionMatched)
         *versionMatched = matched;
     if (!matched)

@@ -1,4 +1,5 @@
-// Igri.k17 as JSON: {"Reserved", "GameCatalogue": [entries]}.
+// Igri.k17 as JSON: {"Reserved", "GameCatalogue": [entries]}, and
+// "VersionFieldHex" when the version field is not the one the program writes.
 #include "records/filejson.h"
 #include "records/lzss.h"
 #include "records/recordjson.h"
@@ -11,6 +12,7 @@ namespace {
 const QString kReserved = QStringLiteral("Reserved");
 const QString kList = QStringLiteral("GameCatalogue");
 const QString kTrailing = QStringLiteral("TrailingHex");
+const QString kVersionField = QStringLiteral("VersionFieldHex");
 
 } // namespace
 
@@ -25,8 +27,11 @@ bool DumpGamesFile(const QByteArray& file, QJsonObject& out, QString* error)
     if (!lzss::DecodeFile(file, image))
         return fail(file.isEmpty() ? QStringLiteral("empty file") : QStringLiteral("damaged compressed stream"));
     ImageReader r(image);
-    if (!r.versionBlock())
+    // Read as the station reads it: the reserved value starts after the
+    // field's own length, so a longer field still reads.
+    if (!r.versionField())
         return fail(QStringLiteral("version text is not 2.17a"));
+    const QByteArray versionField = image.left(r.pos());
     const int32_t reserved = r.i32();
     const int32_t countMinus1 = r.i32();
     if (!r.ok())
@@ -47,6 +52,10 @@ bool DumpGamesFile(const QByteArray& file, QJsonObject& out, QString* error)
     out = QJsonObject();
     out.insert(QStringLiteral("_summary"), QStringLiteral("games %1, in use %2").arg(list.size()).arg(inUse));
     out.insert(kReserved, reserved);
+    ImageWriter standard;
+    standard.versionBlock();
+    if (versionField != standard.bytes())
+        out.insert(kVersionField, json::Hex(versionField));
     out.insert(kList, list);
     if (!r.atEnd())
         out.insert(kTrailing, json::Hex(image.mid(r.pos())));
@@ -58,7 +67,10 @@ bool PackGamesFile(const QJsonObject& in, QByteArray& file, QString* error)
     json::Reader j;
     const QString top = QStringLiteral("games");
     ImageWriter w;
-    w.versionBlock();
+    if (in.contains(kVersionField))
+        w.raw(j.hex(in.value(kVersionField), kVersionField));
+    else
+        w.versionBlock();
     w.i32(j.i32(in, kReserved, top));
     const QJsonArray list = j.array(in, kList, top);
     w.count(list.size());

@@ -152,4 +152,13 @@ bool ImageReader::versionBlock()
     return good;
 }
 
+bool ImageReader::versionField()
+{
+    const int s = u8();
+    const int len = u8();
+    if (!ok_ || s < kVersionBlockSize - 1 || len != 5 || !need(5) || std::memcmp(p_ + pos_, kVersionText, 5) != 0)
+        return false;
+    return skip(s - 1);
+}
+
 } // namespace kirvo::records

@@ -70,6 +70,10 @@ public:
     qsizetype count(qsizetype minEntryBytes = 1);
     // True when the image starts with the version block of "2.17a".
     bool versionBlock();
+    // The version field read by its stored length S (the first byte), as the
+    // game catalogue is read: true when the text is "2.17a" and S covers it;
+    // the reader then stands at 1 + S, whatever S is.
+    bool versionField();
 
     bool ok() const { return ok_; }
     qsizetype pos() const { return pos_; }

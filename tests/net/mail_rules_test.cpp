@@ -141,6 +141,34 @@ TEST(MailServerAddress, LimitsAreBounded)
               QStringLiteral("Login denied for pw ***"));
 }
 
+// The password is masked where the text quotes it, not where its letters
+// happen to stand inside the host, the port or the library's words.
+TEST(MailServerAddress, PasswordIsMaskedOnlyWhereItStandsAsAToken)
+{
+    struct Case {
+        const char* text;
+        const char* secret;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"Failed to connect to 127.0.0.1 port 1: Connection refused", "p",
+         "Failed to connect to 127.0.0.1 port 1: Connection refused"},
+        {"Failed to connect to 127.0.0.1 port 1: Connection refused", "1",
+         "Failed to connect to 127.0.0.1 port ***: Connection refused"},
+        {"Failed to connect to 127.0.0.1 port 1: Connection refused", "Connection",
+         "Failed to connect to 127.0.0.1 port 1: *** refused"},
+        {"535 Authentication failed for pass p", "p", "535 Authentication failed for pass ***"},
+        {"rejected password \"p\".", "p", "rejected password \"***\"."},
+        {"pw=p, user=p (p)", "p", "pw=***, user=*** (***)"},
+        {"p p", "p", "*** ***"},
+        {"login with secret words failed", "secret words", "login with *** failed"},
+        {"nothing to hide", "", "nothing to hide"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskSecret(QString::fromUtf8(c.text), QString::fromUtf8(c.secret)).toStdString(), c.masked)
+            << c.text << " / " << c.secret;
+}
+
 TEST(MailMessageText, BodyAttachmentsAndHeadersOfTheWholeMessage)
 {
     MailMessage m;

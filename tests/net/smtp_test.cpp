@@ -345,3 +345,22 @@ TEST_F(SmtpTest, ClosingWhileASendHangsEndsIt)
     RunLoop(100);
     EXPECT_FALSE(called) << "a result came back after the sender was gone";
 }
+
+// A one-letter password against a closed port: the reason the operator reads
+// keeps the host and the word "port" whole.
+TEST_F(SmtpTest, AShortPasswordLeavesTheReasonReadable)
+{
+    MailServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = kirvo::test::ClosedPort();
+    server.login = kUser;
+    server.password = QStringLiteral("p");
+    MailMessage m;
+    m.fromAddress = QStringLiteral("club@arena.test");
+    m.to = {QStringLiteral("owner@arena.test")};
+    m.subject = QStringLiteral("x");
+    const SendResult r = SendSmtp(server, m, SendLimits{2000, 4000});
+    ASSERT_FALSE(r.sent);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("127.0.0.1 port %1").arg(server.port))) << r.reason.toStdString();
+    EXPECT_FALSE(r.reason.contains(QStringLiteral("***"))) << r.reason.toStdString();
+}

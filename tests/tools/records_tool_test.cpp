@@ -175,3 +175,55 @@ TEST_F(RecordsTool, CheckTellsWhatIsNotALog)
         EXPECT_TRUE(r.out.contains(QStringLiteral("log.k17 (log): does not read"))) << r.out.toStdString();
     }
 }
+
+// A game catalogue whose version field is one byte longer (S = 7) is read by
+// the station, which skips the field by its stored length; dump, check and
+// pack read and write it the same way, and dump then pack gives the file
+// back byte for byte.
+TEST_F(RecordsTool, GamesWithALongerVersionFieldReadAsTheStationReadsThem)
+{
+    records::GameCatalogue g;
+    g.reserved = 41;
+    for (const char* name : {"Гонки", "Quest"}) {
+        records::AListIgri game;
+        game.Name = QString::fromUtf8(name);
+        g.append(game);
+    }
+    QByteArray image = records::BuildGameImage(g);
+    image[0] = 7;
+    image.insert(7, char(0x5A));
+    records::GameCatalogue station;
+    ASSERT_TRUE(records::ReadGameImage(image, station));
+    ASSERT_EQ(station.size(), 2);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Igri.k17"));
+    ASSERT_TRUE(kirvo::test::WriteFile(file, lzss::EncodeForFile(image)));
+
+    const ToolRun dump = RunRecordsTool({QStringLiteral("dump"), file});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(dump.out.toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("Reserved")).toInt(), station.reserved);
+    const QJsonArray list = o.value(QStringLiteral("GameCatalogue")).toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).toObject().value(QStringLiteral("Name")).toString(), QStringLiteral("Гонки"));
+    EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("Name")).toString(), QStringLiteral("Quest"));
+
+    const ToolRun check = RunRecordsTool({QStringLiteral("check"), dir.path()});
+    EXPECT_TRUE(check.out.contains(QStringLiteral("Igri.k17 (games): reads (games 2"))) << check.out.toStdString();
+
+    const QString json = dir.filePath(QStringLiteral("games.json"));
+    const QString out = dir.filePath(QStringLiteral("out.k17"));
+    ASSERT_TRUE(kirvo::test::WriteFile(json, dump.out.toUtf8()));
+    const ToolRun pack
+        = RunRecordsTool({QStringLiteral("pack"), QStringLiteral("--kind"), QStringLiteral("games"), json, out});
+    ASSERT_EQ(pack.code, 0) << pack.err.toStdString();
+    EXPECT_EQ(kirvo::test::ReadFile(out), kirvo::test::ReadFile(file));
+
+    // A version text that differs is still refused.
+    image[6] = 'b';
+    ASSERT_TRUE(kirvo::test::WriteFile(file, lzss::EncodeForFile(image)));
+    const ToolRun other = RunRecordsTool({QStringLiteral("dump"), file});
+    EXPECT_EQ(other.code, 1);
+    EXPECT_TRUE(other.err.contains(QStringLiteral("version text is not 2.17a"))) << other.err.toStdString();
+}
