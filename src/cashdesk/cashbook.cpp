@@ -371,4 +371,42 @@ BookingResult CashDesk::CashOperationClick(CashOperation kind)
     return res;
 }
 
+const records::AListOplIIgri* OrderWithReceiptNumber(const records::History& history, int32_t number)
+{
+    // Numbers come round again after 999999 and after a reset at the
+    // closing: the newest is the one the operator means.
+    for (auto it = history.OrderHistory.rbegin(); it != history.OrderHistory.rend(); ++it)
+        if ((*it)->NChet == number)
+            return it->get();
+    return nullptr;
+}
+
+bool CashDesk::Pechat_ChekaClick()
+{
+    if (!hooks_.inputText)
+        return false;
+    const QString caption = QStringLiteral("Печать чека");
+    const QString proposed
+        = st_.History.OrderHistory.empty() ? QString() : QString::number(st_.History.OrderHistory.back()->NChet);
+    const std::optional<QString> typed = hooks_.inputText(caption, QStringLiteral("Номер чека: "), proposed);
+    if (!typed)
+        return false;
+    bool ok = false;
+    const int32_t number = typed->trimmed().toInt(&ok);
+    const records::AListOplIIgri* order = ok ? OrderWithReceiptNumber(st_.History, number) : nullptr;
+    if (!order) {
+        ShowMsg(QStringLiteral("Чек № %1 не найден в истории заказов.").arg(typed->trimmed()));
+        return false;
+    }
+    if (!hooks_.fiscal.printReceipt)
+        return false;
+    try {
+        hooks_.fiscal.printReceipt(*order);
+    } catch (...) {
+        return false;
+    }
+    Beep();
+    return true;
+}
+
 } // namespace kirvo::cashdesk

@@ -65,6 +65,10 @@ void AddCashOperation(records::History& history, const records::AListOplIIgri& r
 // StoimItg for KassaSumma, Nalich - Sdacha for KassaNalich.
 void RebuildCashTotals(records::History& history, int dbMode);
 
+// The newest order of the history with receipt number `number` (sales,
+// withdrawals and deposits alike); null when there is none.
+const records::AListOplIIgri* OrderWithReceiptNumber(const records::History& history, int32_t number);
+
 // The settings the history file is written with.
 records::HistoryOptions HistoryOptionsOf(const records::Settings& s);
 
@@ -168,6 +172,13 @@ public:
     // (one booked meanwhile stays), the history written, entry 49. When
     // the write fails the history is put back and the operator told.
     BookingResult Ochist_IstorClick();
+
+    // Pechat_ChekaClick: the paper receipt of a stored order printed again
+    // (one that did not print when it was paid). The receipt number is
+    // asked, the newest order's proposed; the newest order with that number
+    // goes to fiscal.printReceipt. A fiscal receipt is never repeated: the
+    // registrar closed it once. False when cancelled or not found (told).
+    bool Pechat_ChekaClick();
 
     // Izyat_DenegSredstvClick / Vnesen_DenegSredstvClick.
     BookingResult Izyat_DenegSredstvClick() { return CashOperationClick(CashOperation::Withdrawal); }

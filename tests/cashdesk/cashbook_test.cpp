@@ -412,5 +412,31 @@ TEST(CashOperations, FullDiskBooksNothingAndSaysWhy)
     EXPECT_EQ(t.Reread().KassaNalich, 400);
 }
 
+// A sale's receipt that did not print is printed again from the cash desk
+// by its number (the newest order's proposed); a number the history does
+// not hold is told and prints nothing. The fiscal receipt is not repeated.
+TEST(CashOperations, ReceiptPrintedAgainByItsNumber)
+{
+    CashStation c;
+    c.st.Settings.Check_IspFisReg = 1;
+    c.Sale(kNoon, 150, 150, 200, 50);
+    c.Sale(kNoon, 300, 270, 300, 30);
+    c.Sale(kNoon, 450, 450, 450);
+    CashDesk desk(c.st, c.hooks);
+    c.typed = {QStringLiteral(" 12 "), QStringLiteral("99"), QStringLiteral("двенадцать")};
+    EXPECT_TRUE(desk.Pechat_ChekaClick());
+    EXPECT_EQ(c.inputs, QStringList{QStringLiteral("Печать чека|Номер чека: |13")});
+    EXPECT_EQ(c.fiscal, QStringList{QStringLiteral("receipt 270")});
+    for (const char* wrong : {"99", "двенадцать"}) {
+        EXPECT_FALSE(desk.Pechat_ChekaClick()) << wrong;
+        ASSERT_FALSE(c.dialogs.messages().isEmpty());
+        EXPECT_TRUE(c.dialogs.messages().back().contains(QString::fromUtf8(wrong))) << wrong;
+    }
+    EXPECT_EQ(c.fiscal.size(), 1);
+    // Cancelled: nothing.
+    EXPECT_FALSE(desk.Pechat_ChekaClick());
+    EXPECT_EQ(c.fiscal.size(), 1);
+}
+
 } // namespace
 } // namespace kirvo::cashdesk

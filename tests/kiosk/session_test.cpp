@@ -292,9 +292,49 @@ TEST_F(SessionTest, ReceiptsLeaveOnlyOnceTheOrderIsOnDisk)
     }
     EXPECT_TRUE(seen.isEmpty()) << "a receipt left before the disk had the order: " << seen.join(' ').toStdString();
     ASSERT_TRUE(test::WaitUntil([&seen] { return seen.size() == 4; }, 10000)) << seen.join(' ').toStdString();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("fiscal 71 1 1"), QStringLiteral("paper 71 1 1"),
-                                 QStringLiteral("fiscal 72 1 1"), QStringLiteral("paper 72 1 1")}))
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("fiscal 71 1 1"), QStringLiteral("paper 71 1 1"),
+                           QStringLiteral("fiscal 72 1 1"), QStringLiteral("paper 72 1 1")}))
         << seen.join(QLatin1Char(' ')).toStdString();
+}
+
+// Paid after the game wholly from a card's advance: nothing is left to pay
+// and no time is written, yet the order reaches the disk.
+TEST_F(SessionTest, OrderPaidFromTheAdvanceAfterTheGameIsWritten)
+{
+    withPayment = false;
+    st.Settings.Radio_ProizvOpl = 0;
+    st.Settings.CheckBox_IspDK = 1;
+    st.Settings.Check_IgrpoDK = 0;
+    st.Settings.Check_ZapIgrMenAvans = 0;
+    st.Settings.CheckBox_IspSposOpl = 1;
+    st.Settings.Check_IspFisReg = 0;
+    records::AListKlSkid holder;
+    holder.ID = 3;
+    holder.Kod = QStringLiteral("777");
+    holder.Avans = 500;
+    st.Settings.CardHolderList = {holder};
+    auto s = Make();
+    Payment payment(st);
+    payment.hooks().now = [this] { return now; };
+    payment.hooks().cardDialog = [](records::AListOplIIgri& o) {
+        o.Kod = QStringLiteral("777");
+        return true;
+    };
+    ConnectPayment(*s, payment);
+    records::AListIgri& g = AddGame(QStringLiteral("g"), 0, 0, 150);
+    ASSERT_TRUE(s->StartDecision(g));
+    s->StartProgram();
+    s->CloseRunningGame();
+    ASSERT_EQ(st.History.OrderHistory.size(), 1u);
+    EXPECT_DOUBLE_EQ(st.History.OrderHistory.back()->StoimItg, 0);
+    s->FlushHistory();
+    records::History stored;
+    int32_t number = 0;
+    records::HistoryOptions o;
+    ASSERT_EQ(records::LoadHistory(dir.path(), o, stored, number, 0.0), records::HistoryLoadResult::Loaded);
+    ASSERT_EQ(stored.OrderHistory.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored.OrderHistory[0]->Avans, 350);
 }
 
 TEST_F(SessionTest, WithoutThePaymentRoutineOnlyFreeStartsGoOn)
