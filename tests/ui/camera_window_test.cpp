@@ -1,16 +1,21 @@
 // The camera in the main window, with video files made by ffmpeg standing in
 // for the cameras: the photo log started with the window, photographing
 // action log entries, following applied settings and stopped at close; the
-// administrator tab's camera list, preview, enabling and "Показать"; the
-// card holder tab's camera view and snapshot.
+// administrator tab's camera list, preview, enabling and "Показать", a
+// camera chosen there taking effect at once, and its photo-log box drawn
+// cleanly; the card holder tab's camera view and snapshot; a recording that
+// fails told to the operator.
 #include "ui/camera/stationcamera.h"
 
 #include "i18n/texts.h"
+#include "kiosk/gamesession.h"
 #include "photolog/page.h"
 #include "photolog/photolog.h"
 #include "photolog/videofile.h"
+#include "recorder/recorder.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
+#include "ui/gamewindow/gamewindowmode.h"
 #include "ui/settings/settingspages.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/mainwindow.h"
@@ -18,17 +23,22 @@
 #include "../photolog/videos.h"
 #include "../testutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -311,4 +321,149 @@ TEST_F(CameraWindow, CardSnapshotFillsThePhotoField)
         EXPECT_FALSE(window->camera()->CardCameraOn());
         window.reset();
     }
+}
+
+// Choosing another camera on the page switches the photo log at once: the
+// photos and the preview come from it before the settings are applied. With
+// the page's photo log off, a choice waits for the settings.
+TEST_F(CameraWindow, AChosenCameraTakesEffectAtOnce)
+{
+    Start(Stored()); // "Камера Б", 160x120, runs
+    ASSERT_TRUE(window->EnterSettings());
+    window->SettingsTabs()->setCurrentWidget(C<QWidget>("TabSheet_NAdm"));
+    window->show();
+    auto* cameras = C<QComboBox>("ComboBox_FotoLogKamera");
+    ASSERT_EQ(cameras->currentText(), QStringLiteral("Камера Б"));
+    ASSERT_EQ(Log().cameraName(), QStringLiteral("Камера Б"));
+
+    // The operator picks "Камера А" (320x240) with the keyboard.
+    cameras->setFocus();
+    QTest::keyClick(cameras, Qt::Key_Up);
+    ASSERT_EQ(cameras->currentText(), QStringLiteral("Камера А"));
+    EXPECT_EQ(Log().cameraName(), QStringLiteral("Камера А"));
+    EXPECT_EQ(Log().cameraIndex(), 0);
+    EXPECT_EQ(window->station().Settings.FotoLogCamera, QStringLiteral("Камера Б")) << "stored only when applied";
+    ASSERT_TRUE(WaitUntil([&] { return !Log().camera()->latestFrame().isNull(); }, 10000));
+    records::LogAction(5);
+    ASSERT_TRUE(Log().waitForIdle(10000));
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("fotolog"));
+    const QStringList photos = Photos(folder);
+    ASSERT_FALSE(photos.isEmpty());
+    EXPECT_EQ(QImageReader(QDir(folder).filePath(photos.last())).size(), QSize(320, 240));
+    auto* preview = C<QLabel>("Image_FotoLogKamera");
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }, 10000));
+
+    C<QCheckBox>("CheckBox_VestiFotoLog")->setChecked(false);
+    QTest::keyClick(cameras, Qt::Key_Down);
+    ASSERT_EQ(cameras->currentText(), QStringLiteral("Камера Б"));
+    EXPECT_EQ(Log().cameraName(), QStringLiteral("Камера А"));
+}
+
+namespace {
+
+// Pixels of a 2-pixel ring at the left, right and bottom edges of `image`
+// that are (nearly) black. The top is left out: the box's title runs there.
+int BlackOnEdges(const QImage& image)
+{
+    int black = 0;
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 48; };
+    for (int d = 0; d < 2; ++d) {
+        for (int y = 0; y < image.height(); ++y)
+            black += dark(d, y) + dark(image.width() - 1 - d, y);
+        for (int x = 0; x < image.width(); ++x)
+            black += dark(x, image.height() - 1 - d);
+    }
+    return black;
+}
+
+} // namespace
+
+// The photo-log box of the administrator tab, with the action log on and no
+// camera (an empty preview): the preview is laid out in the box under its
+// controls, and no black rectangle is drawn on the box's edges or round the
+// preview, in Russian and in English, before and after scrolling.
+TEST_F(CameraWindow, PhotoLogBoxShowsNoBlackRectangle)
+{
+    for (uint8_t language : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "language " << int(language));
+        records::Settings s = Stored();
+        s.LanguageIndex = language;
+        s.FotoLogCamera = QStringLiteral("Нет такой");
+        Start(s);
+        window->resize(1200, 748);
+        window->show();
+        ASSERT_TRUE(window->EnterSettings());
+        window->SettingsTabs()->setCurrentWidget(C<QWidget>("TabSheet_NAdm"));
+        QApplication::processEvents();
+        auto* box = C<QWidget>("groupPhotoLog");
+        auto* preview = C<QLabel>("Image_FotoLogKamera");
+        auto* cameras = C<QWidget>("ComboBox_FotoLogKamera");
+        ASSERT_TRUE(preview->isVisible());
+        ASSERT_EQ(preview->parentWidget(), box);
+        EXPECT_GE(box->layout()->indexOf(preview), 0) << "the preview is outside the box's layout";
+        EXPECT_GT(preview->y(), cameras->geometry().bottom());
+        EXPECT_TRUE(box->rect().contains(preview->geometry()));
+
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        ASSERT_NE(scroll, nullptr);
+        for (const int at : {0, 1}) {
+            SCOPED_TRACE(at ? "scrolled to the end" : "at the top");
+            scroll->verticalScrollBar()->setValue(at ? scroll->verticalScrollBar()->maximum() : 0);
+            QApplication::processEvents();
+            EXPECT_EQ(BlackOnEdges(box->grab().toImage()), 0);
+            EXPECT_EQ(BlackOnEdges(preview->grab().toImage()), 0);
+        }
+        window.reset();
+    }
+}
+
+// A game whose recording cannot be made (the recording folder cannot be
+// created) still runs; the failure goes to the action log, and the operator
+// is told when an operator mode opens, never over the game window; a
+// failure while the settings are on screen is told at once.
+TEST_F(CameraWindow, ARecordingFailureIsToldInTheOperatorsModes)
+{
+    const QString game = QString::fromUtf8(KIRVO_TESTGAME);
+    ASSERT_TRUE(QFile::exists(game)) << game.toStdString();
+    ASSERT_TRUE(test::WriteFile(dir.filePath(QStringLiteral("taken")), "x"));
+    records::Settings s = Stored();
+    s.CheckBox_VestiFotoLog = 0;
+    s.Radio_ProizvOpl = 2; // no payment
+    s.Check_ProizZV = 1;
+    s.Edit_ProizZVs = dir.filePath(QStringLiteral("taken/video"));
+    Start(s);
+    const QString exe = dir.filePath(QStringLiteral("endless-%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QFile::copy(game, exe));
+    records::AListIgri g;
+    g.Name = QStringLiteral("Игра");
+    g.Ispolz = true;
+    g.PutEXE = exe;
+    records::AListIgri& added = window->station().Games.append(g);
+
+    window->EnterGameWindow();
+    notices.clear();
+    kiosk::GameSession& session = window->gameWindow().session();
+    ASSERT_TRUE(session.StartDecision(added));
+    ASSERT_TRUE(WaitUntil([&] { return session.GameRunning(); }, 5000)) << "the game did not start";
+    EXPECT_FALSE(window->camera()->screenRecorder()->IsRecording());
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(session.CloseRunningGame(), 1);
+
+    ASSERT_TRUE(window->EnterSettings());
+    ASSERT_TRUE(WaitUntil([&] { return !notices.isEmpty(); }, 2000)) << "the operator was not told";
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QDir::toNativeSeparators(s.Edit_ProizZVs))) << notices[0].toStdString();
+    const records::LogReadResult log
+        = records::ReadLogRecords(test::ReadFile(QDir(dir.path()).filePath(QStringLiteral("log.k17"))));
+    int entries = 0;
+    for (const records::LogRecord& r : log.records)
+        entries += r.action == 19;
+    EXPECT_EQ(entries, 1) << "one action-log entry for the game";
+
+    // On the settings page (a test start from the games page): at once.
+    notices.clear();
+    EXPECT_FALSE(window->camera()->screenRecorder()->Start(dir.filePath(QStringLiteral("taken/other/a.avi"))));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("other"))) << notices[0].toStdString();
 }

@@ -16,9 +16,11 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,33 +44,48 @@ void ShowFrame(QLabel* label, const std::shared_ptr<photolog::FrameSource>& sour
     label->setPixmap(QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
+// The layout that holds `anchor`, nested ones included.
+QLayout* HolderOf(QLayout* l, QWidget* anchor)
+{
+    if (!l)
+        return nullptr;
+    if (l->indexOf(anchor) >= 0)
+        return l;
+    for (int i = 0; i < l->count(); ++i)
+        if (QLayout* in = HolderOf(l->itemAt(i)->layout(), anchor))
+            return in;
+    return nullptr;
+}
+
 // A label put next to `anchor` in its layout (after it, or in its place
-// when `before`).
+// when `before`). In a grid it takes the anchor's columns: in a row of its
+// own under the grid's rows, or in the anchor's cell when `before`. Always
+// laid out: a label left outside the layout would sit over the top left
+// corner of the anchor's box. Its frame is the style's panel (no black box
+// round an empty view).
 QLabel* LabelBeside(QWidget* anchor, const char* name, QSize size, bool before)
 {
-    auto* label = new QLabel(anchor->parentWidget());
+    QWidget* parent = anchor->parentWidget();
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFixedSize(size);
     label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::Box);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
     label->hide();
-    QWidget* parent = anchor->parentWidget();
-    // The anchor's own layout, nested ones included.
-    std::function<QBoxLayout*(QLayout*)> find = [&](QLayout* l) -> QBoxLayout* {
-        if (!l)
-            return nullptr;
-        for (int i = 0; i < l->count(); ++i) {
-            QLayoutItem* it = l->itemAt(i);
-            if (it->widget() == anchor)
-                return qobject_cast<QBoxLayout*>(l);
-            if (QBoxLayout* b = find(it->layout()))
-                return b;
-        }
-        return nullptr;
-    };
-    if (QBoxLayout* box = find(parent ? parent->layout() : nullptr)) {
+    QLayout* holder = HolderOf(parent ? parent->layout() : nullptr, anchor);
+    if (auto* box = qobject_cast<QBoxLayout*>(holder)) {
         const int at = box->indexOf(anchor);
         box->insertWidget(before ? at : at + 1, label);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(holder)) {
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(grid->indexOf(anchor), &row, &column, &rows, &columns);
+        if (before)
+            grid->addWidget(label, row, column, rows, columns, Qt::AlignLeft);
+        else
+            grid->addWidget(label, grid->rowCount(), column, 1, columns, Qt::AlignLeft);
+    } else if (holder) {
+        holder->addWidget(label);
     }
     return label;
 }
@@ -125,8 +142,14 @@ void StationCamera::StartPhotoLog()
 
 void StationCamera::StartRecorder(kiosk::GameSession& session)
 {
-    if (!recorder_)
-        recorder_ = std::make_unique<recorder::ScreenRecorder>();
+    if (!recorder_) {
+        recorder::RecorderHooks hooks;
+        hooks.notify = [this](const QString& text) {
+            if (station_.Notices.add(text))
+                emit noticeQueued();
+        };
+        recorder_ = std::make_unique<recorder::ScreenRecorder>(hooks);
+    }
     recorder::ConfigureRecorder(*recorder_, station_.Settings, ffmpeg);
     if (!session_)
         session_ = std::make_unique<recorder::SessionRecorder>(session, *recorder_);
@@ -187,6 +210,27 @@ void StationCamera::AttachSettingsPage()
     }
     if (auto* log = qobject_cast<QCheckBox*>(Control("CheckBox_VestiLog")))
         connect(log, &QCheckBox::toggled, this, &StationCamera::UpdatePreview);
+    // The operator's choice of a camera (not the page filling its list).
+    if (auto* combo = qobject_cast<QComboBox*>(Control("ComboBox_FotoLogKamera")))
+        connect(combo, &QComboBox::activated, this, [this, combo] { ChooseCamera(combo->currentText()); });
+}
+
+void StationCamera::ChooseCamera(const QString& name)
+{
+    if (!photoLog_)
+        return;
+    // Taken while the page's action log and photo log are on; the other
+    // photo-log settings stay as applied.
+    photolog::PhotoLogOptions o = photolog::PhotoLogOptions::From(station_.Settings, station_.DataFolder);
+    if (auto* log = qobject_cast<QCheckBox*>(Control("CheckBox_VestiLog")))
+        o.CheckBox_VestiLog = log->isChecked();
+    if (auto* foto = qobject_cast<QCheckBox*>(Control("CheckBox_VestiFotoLog")))
+        o.CheckBox_VestiFotoLog = foto->isChecked();
+    if (!o.on())
+        return;
+    o.FotoLogCamera = name;
+    photoLog_->apply(o);
+    UpdatePreview();
 }
 
 bool StationCamera::eventFilter(QObject* watched, QEvent* event)

@@ -56,7 +56,8 @@ public:
     // the settings (the camera of the stored name, the motion timer).
     void StartPhotoLog();
     // Creates the recorder, applies its stored options and records each game
-    // the session starts while recording is on.
+    // the session starts while recording is on. Its failures go to the
+    // action log and to the station's notices for the operator.
     void StartRecorder(kiosk::GameSession& session);
     // The settings were applied: photo log and recorder follow them.
     void Apply();
@@ -77,6 +78,10 @@ public:
     // "Настройки" of the recording: the options dialog; "OK" stores the
     // options and puts them on the recorder.
     void OpenRecorderOptions();
+    // A camera chosen on the administrator tab: while the page's action log
+    // and photo log are on, the photo log (photos and preview) switches to
+    // it at once; the choice is stored when the settings are applied.
+    void ChooseCamera(const QString& name);
     // The card holder tab's camera view on or off.
     void SetCardCamera(bool on);
     bool CardCameraOn() const { return cardSource_ != nullptr; }
@@ -92,6 +97,9 @@ public:
 signals:
     // A card holder snapshot was stored (the path) or failed (empty path).
     void cardSnapshotTaken(const QString& path);
+    // The recorder queued a notice for the operator (a recording failed or
+    // goes without sound) in the station's notices.
+    void noticeQueued();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

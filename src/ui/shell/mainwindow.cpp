@@ -189,6 +189,15 @@ MainWindow::MainWindow(QWidget* parent)
     gamesPage_ = new GamesPage(settingsTabs_->findChild<QWidget*>(QStringLiteral("TabSheet_Igri")), station_);
     cardTab_ = new CardTab(settingsTabs_, station_, dialogs_, this);
     camera_ = new StationCamera(station_, settingsTabs_, settingsPages_, this);
+    // A recording that failed while an operator mode is on screen (a test
+    // start from the games page) is told at once.
+    connect(camera_, &StationCamera::noticeQueued, this, [this] {
+        if (WorkMode() != app::kModeCashDesk && WorkMode() != app::kModeSettings)
+            return;
+        const QStringList notices = station_.Notices.take();
+        for (const QString& text : notices)
+            dialogs_.ShowMsg(text);
+    });
     fillSettingsPage = [this] {
         settingsPages_->FillSettingsPage();
         gamesPage_->FillSettingsPage();
