@@ -300,20 +300,26 @@ QString ReportPeriods()
         + QStringLiteral(", ") + GetTextN(391);
 }
 
-QString Format(const QString& format, const QString& text)
+// A format with %I (the address for inquiries) gives an empty text when
+// there is no address: a label ending in a colon with nothing after it
+// says nothing.
+QString Format(const QString& format, const QString& text, const QString& inquiryAddress)
 {
     if (format.isEmpty())
         return text;
+    if (format.contains(QStringLiteral("%I")) && inquiryAddress.isEmpty())
+        return QString();
     QString f = format;
     f.replace(QLatin1Char('_'), QLatin1Char(' '));
     f.replace(QStringLiteral("%T"), QString::fromLatin1(app::kProgramTitle));
     f.replace(QStringLiteral("%A"), QString::fromUtf8(kAuthorCredit));
     f.replace(QStringLiteral("%D"), QString::fromUtf8(kVersionDate));
     f.replace(QStringLiteral("%V"), QString::fromUtf8(kVersionCaption));
-    f.replace(QStringLiteral("%I"), QString::fromUtf8(kInquiryAddress));
     if (f.contains(QStringLiteral("%R")))
         f.replace(QStringLiteral("%R"), ReportPeriods());
     f.replace(QStringLiteral("%1"), text);
+    // Last, so that nothing in the owner's address is taken for a mark.
+    f.replace(QStringLiteral("%I"), inquiryAddress);
     return f;
 }
 
@@ -419,7 +425,7 @@ void WindowCaptions::Run(const char* table, CaptionPass& pass)
             return;
         for (const QString& part : line.mid(space + 1).split(QLatin1Char(';'))) {
             const Target t = ParseTarget(part);
-            const QString value = Format(t.format, text);
+            const QString value = Format(t.format, text, inquiryAddress_);
             bool done = false;
             if (t.kind == QLatin1String("prop")) {
                 window_->setProperty(t.name.toUtf8().constData(), value);

@@ -20,7 +20,6 @@ namespace kirvo::ui {
 inline constexpr char kAuthorCredit[] = " Kirvo";
 inline constexpr char kVersionDate[] = "12.12.2026";
 inline constexpr char kVersionCaption[] = "2.17a";
-inline constexpr char kInquiryAddress[] = "";
 
 class WindowCaptions : public CaptionWriter {
 public:
@@ -31,6 +30,10 @@ public:
     void WriteWelcomeCaptions(CaptionPass& pass) override;
     void WriteWindowCaptions(CaptionPass& pass) override;
 
+    // The address for inquiries (kirvo.ini) that follows text 277 in the
+    // status bar; without one that panel stays empty.
+    void SetInquiryAddress(const QString& address) { inquiryAddress_ = address; }
+
     // How many targets the last pass wrote and skipped (missing widgets).
     int written() const { return written_; }
     int skipped() const { return skipped_; }
@@ -38,6 +41,7 @@ public:
 private:
     void Run(const char* table, CaptionPass& pass);
     QWidget* window_;
+    QString inquiryAddress_;
     int written_ = 0;
     int skipped_ = 0;
 };

@@ -444,7 +444,9 @@ void MainWindow::BuildStatusBar()
     sb->setObjectName(QStringLiteral("StatusBar1"));
     statusPanel1_ = MakeLabel(sb, "StatusPanel1", QString());
     statusPanel2_ = MakeLabel(sb, "StatusPanel2", QString());
-    statusPanel3_ = MakeLabel(sb, "StatusPanel3", QStringLiteral("Справки и поддержка: "));
+    // Text 277 and the address for inquiries of kirvo.ini, written by the
+    // caption pass; empty without an address.
+    statusPanel3_ = MakeLabel(sb, "StatusPanel3", QString());
     gauge_ = new QProgressBar(sb);
     gauge_->setObjectName(QStringLiteral("Gauge1"));
     gauge_->setMaximumWidth(200);
@@ -635,6 +637,7 @@ bool MainWindow::Start(const StartOptions& options)
     // The data folder, the caption font heights and the photo folders; the
     // signature lines keep the defaults of the record.
     runtime_.SetUpFolders(options.dataFolder);
+    captions_.SetInquiryAddress(station_.Config.InquiryAddress);
     app::ApplyEnv& env = settingsPages_->Env();
     env.dialogs = &dialogs_;
     env.dataFolder = station_.DataFolder;
