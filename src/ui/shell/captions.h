@@ -12,9 +12,20 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace kirvo::ui {
+
+// A caption of the program's own (text n of the table, or `russian` when
+// the table has none there) on a control of the main window that the
+// caption pass has no entry for, or that is made before the table is built:
+// written now into `property` ("text", "toolTip", "title") and again at
+// the start of every caption pass. In `format` "%1" is the text.
+void SetOwnText(QObject* target, const char* property, int n, const char* russian,
+                const QString& format = QStringLiteral("%1"));
+// Writes every own text of `root` and its children from the current table.
+void WriteOwnTexts(QObject* root);
 
 // Texts that the pass puts next to table texts.
 inline constexpr char kAuthorCredit[] = " Kirvo";
