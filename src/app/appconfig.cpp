@@ -23,6 +23,12 @@ AppConfig LoadAppConfig(const QString& dataFolder)
     c.TlsTrustStore = ini.value(QStringLiteral("mail/tls_trust_store"), c.TlsTrustStore).toString();
     c.WindowsLauncher = ini.value(QStringLiteral("games/windows_launcher"), c.WindowsLauncher).toString();
     c.CardReaderLibrary = ini.value(QStringLiteral("cards/reader_library"), c.CardReaderLibrary).toString();
+    // An unquoted value with commas ("mail, phone") is read as a list: it is
+    // the one text the owner wrote.
+    const QVariant address = ini.value(QStringLiteral("support/address"), c.InquiryAddress);
+    c.InquiryAddress = (address.typeId() == QMetaType::QStringList ? address.toStringList().join(QStringLiteral(", "))
+                                                                   : address.toString())
+                           .trimmed();
     if (!existed) {
         ini.setValue(QStringLiteral("access/master_code"), c.MasterAccessCode);
         ini.setValue(QStringLiteral("database/user"), c.DbUser);
@@ -30,6 +36,7 @@ AppConfig LoadAppConfig(const QString& dataFolder)
         ini.setValue(QStringLiteral("mail/tls_trust_store"), c.TlsTrustStore);
         ini.setValue(QStringLiteral("games/windows_launcher"), c.WindowsLauncher);
         ini.setValue(QStringLiteral("cards/reader_library"), c.CardReaderLibrary);
+        ini.setValue(QStringLiteral("support/address"), c.InquiryAddress);
         ini.sync();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -14,6 +14,10 @@ struct AppConfig {
     // The card reader library exporting UL_Request; a bare name is a file
     // of the data folder. A missing file means no reader.
     QString CardReaderLibrary = QStringLiteral("function.so");
+    // The address for inquiries the status bar shows after text 277
+    // ("Справки и поддержка"), filled in by the installer or the owner;
+    // empty: the status bar shows nothing there.
+    QString InquiryAddress;
 };
 
 // Missing file or keys give the defaults above. A new file is written with

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace kirvo::app {
@@ -203,12 +204,15 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
     if (!records::SaveSettings(s, env, false, false, error))
         return false;
 
+    // The orders of the last 20 days, the latest at yesterday's noon, and
+    // the end of the cash day yesterday at 23:00.
+    const double dayEnd = std::floor(now) - 1.0 / 24;
     records::History h;
     for (int i = 0; i < size.orders; ++i) {
         records::AListOplIIgri o;
         o.ID = i + 1;
         o.NChet = i + 1;
-        o.DT_Opl = now - double(size.orders - i) / std::max(1, size.orders) * 20;
+        o.DT_Opl = dayEnd - 11.0 / 24 - double(size.orders - 1 - i) / std::max(1, size.orders) * 20;
         o.Stoim = 200 + i % 5 * 50;
         o.StoimItg = o.Stoim;
         o.Nalich = o.Stoim;
@@ -223,6 +227,8 @@ bool CreateDemoData(const QString& folder, const DemoSize& size, QString* error)
         o.PLKIgri.push_back(line);
         h.appendOrder(std::move(o));
     }
+    if (size.closeDays)
+        size.closeDays(h, dayEnd);
     records::HistoryOptions ho;
     ho.SpinEdit_IstorZakz = 60;
     if (records::SaveHistory(folder, ho, h, size.orders + 1, error) == records::HistorySaveResult::Failed)

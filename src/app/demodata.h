@@ -4,6 +4,10 @@
 #include <QString>
 #include <functional>
 
+namespace kirvo::records {
+struct History;
+}
+
 namespace kirvo::app {
 
 struct DemoSize {
@@ -19,13 +23,18 @@ struct DemoSize {
     int standInSeconds = 0;
     // Progress of the media work ("preview 2 of 7").
     std::function<void(const QString&)> progress;
+    // Closes the days of the history before it is written, at `moment`
+    // (yesterday evening, after every order): the cash desk's closing, which
+    // cashdesk::CreateDemoClub gives. Without it the history stays open and
+    // its orders are all in the till.
+    std::function<void(records::History&, double moment)> closeDays;
 };
 
 // Writes Posl.k17, Igri.k17 and Istr.k17 into `folder` (created when
 // missing): a named club with staff and card holders, games that start
 // programs found on this machine (or the stand-in games), and paid orders
-// of the last days. Files that exist are replaced. False with the reason
-// when a file could not be written or a video not made.
+// of the last days up to yesterday. Files that exist are replaced. False
+// with the reason when a file could not be written or a video not made.
 bool CreateDemoData(const QString& folder, const DemoSize& size = {}, QString* error = nullptr);
 
 } // namespace kirvo::app

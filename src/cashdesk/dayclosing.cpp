@@ -132,6 +132,17 @@ records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& 
     return z;
 }
 
+records::AListZDen& CloseBookedDays(records::History& history, double moment, const QString& closedBy)
+{
+    const ClosingProposal p = ProposeClosing(history, db::kDbOwnFiles, moment);
+    const std::vector<const records::AListOplIIgri*> orders = PeriodOrders(history, p.start, p.startExclusive, moment);
+    records::AListZDen& z = history.appendClosing(SumClosing(orders, p.day, p.start, moment, closedBy));
+    history.KassaSumma = 0;
+    history.KassaNalich = 0;
+    RebuildCashTotals(history, db::kDbOwnFiles);
+    return z;
+}
+
 std::vector<ClosingGameRow> ClosingGameRows(const std::vector<const records::AListOplIIgri*>& orders)
 {
     std::vector<ClosingGameRow> rows;

@@ -50,6 +50,13 @@ std::vector<const records::AListOplIIgri*> PeriodOrders(const records::History& 
 records::AListZDen SumClosing(const std::vector<const records::AListOplIIgri*>& orders, int32_t kasDen, double start,
                               double end, const QString& closedBy);
 
+// A closing of everything booked up to `moment` by the rules of the
+// closing itself (the period and cash day the closing dialog would
+// propose then, the same sums), without dialog, log, mail, report or
+// registrar; the totals are rebuilt after it. For a history made outside
+// the cash desk: the demo club's closed days.
+records::AListZDen& CloseBookedDays(records::History& history, double moment, const QString& closedBy);
+
 // One row of the games band: a game with its quantity and its amount
 // after the discount.
 struct ClosingGameRow {

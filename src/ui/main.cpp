@@ -12,6 +12,7 @@
 #include "app/demodata.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "cashdesk/democlub.h"
 #include "i18n/texts.h"
 #include "ui/games/videolength.h"
 #include "ui/report/reportpreview.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
             std::fflush(stderr);
         };
         QString error;
-        if (!kirvo::app::CreateDemoData(dataFolder, demo, &error))
+        if (!kirvo::cashdesk::CreateDemoClub(dataFolder, demo, &error))
             std::fprintf(stderr, "kirvo: demo data not written: %s\n", qPrintable(error));
     }
 

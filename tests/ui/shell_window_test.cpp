@@ -586,6 +586,42 @@ TEST_F(ShellWindow, CaptionPassWritesEnglishAndStopsAtTheFirstMissingText)
               QStringLiteral("Панель управления"));
 }
 
+// The third status panel: text 277 and the address for inquiries that the
+// installer or owner writes into kirvo.ini; without one it stays empty
+// instead of ending in a colon.
+TEST_F(ShellWindow, StatusBarShowsTheInquiryAddressOfKirvoIniOrNothing)
+{
+    struct Case {
+        const char* ini; // kirvo.ini, nullptr: none (the program writes its own)
+        uint8_t language;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"[support]\naddress=help@club.example, +7 900 000-00-00\n", 0,
+         "Справки и поддержка: help@club.example, +7 900 000-00-00"},
+        {"[support]\naddress=help@club.example\n", 1, "Information and support: help@club.example"},
+        {"[support]\naddress=50%_off@club.example\n", 1, "Information and support: 50%_off@club.example"},
+        {"[support]\naddress=  \n", 1, ""},
+        {"[access]\nmaster_code=1\n", 0, ""},
+        {nullptr, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no kirvo.ini");
+        QFile::remove(dir.filePath(QStringLiteral("kirvo.ini")));
+        if (c.ini) {
+            QFile f(dir.filePath(QStringLiteral("kirvo.ini")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        stored.LanguageIndex = c.language;
+        Start();
+        const QString panel = window->findChild<QLabel*>(QStringLiteral("StatusPanel3"))->text();
+        EXPECT_EQ(panel, QString::fromUtf8(c.panel));
+        EXPECT_FALSE(panel.trimmed().endsWith(QLatin1Char(':'))) << panel.toStdString();
+        window.reset();
+    }
+}
+
 TEST_F(ShellWindow, DialogsAreFramedWithTheLanguageButtonsAndSound)
 {
     Start();

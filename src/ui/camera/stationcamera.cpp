@@ -270,13 +270,13 @@ void StationCamera::ShowPhotoLog()
     const QString photo = photolog::PhotoToShow(folder);
     if (photo.isEmpty()) {
         if (station_.dialogs)
-            station_.dialogs->ShowMsg(
-                QStringLiteral("В папке фото-лога нет фотографий:\n%1").arg(QDir::toNativeSeparators(folder)));
+            station_.dialogs->ShowMsg(GetTextOr(764, "В папке фото-лога нет фотографий:") + QLatin1Char('\n')
+                                      + QDir::toNativeSeparators(folder));
         return;
     }
     if (!openUrl(QUrl::fromLocalFile(photo)) && station_.dialogs)
-        station_.dialogs->ShowMsg(
-            QStringLiteral("Нет программы для просмотра фотографий:\n%1").arg(QDir::toNativeSeparators(photo)));
+        station_.dialogs->ShowMsg(GetTextOr(765, "Нет программы для просмотра фотографий:") + QLatin1Char('\n')
+                                  + QDir::toNativeSeparators(photo));
 }
 
 void StationCamera::OpenRecorderOptions()

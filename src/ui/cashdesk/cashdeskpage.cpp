@@ -4,6 +4,7 @@
 #include "ui/cashdesk/closingoutput.h"
 #include "ui/input/numericpaddialog.h"
 #include "ui/input/pads.h"
+#include "ui/shell/captions.h"
 
 #include "report/render/receiptprint.h"
 
@@ -66,9 +67,8 @@ void CashDeskPage::BuildToolBar(QWidget* page)
     for (const B& b : buttons) {
         auto* btn = new QToolButton(bar_);
         btn->setObjectName(QString::fromLatin1(b.name));
-        const QString text = GetTextOr(b.text, b.russian);
-        btn->setText(text);
-        btn->setToolTip(text);
+        SetOwnText(btn, "text", b.text, b.russian);
+        btn->setToolTip(btn->text());
         btn->setIcon(page->style()->standardIcon(b.icon));
         btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         btn->setAutoRaise(true);
@@ -83,7 +83,8 @@ void CashDeskPage::BuildToolBar(QWidget* page)
     old->setObjectName(QStringLiteral("Panel_PokZD"));
     auto* h = new QHBoxLayout(old);
     h->setContentsMargins(6, 0, 6, 0);
-    auto* label = new QLabel(GetTextOr(511, "Показать отчёт закрытия дня от"), old);
+    auto* label = new QLabel(old);
+    SetOwnText(label, "text", 511, "Показать отчёт закрытия дня от");
     label->setObjectName(QStringLiteral("Label_PokZD"));
     datePokZD_ = new QDateEdit(old);
     datePokZD_->setObjectName(QStringLiteral("DateEdit_PokZD"));

@@ -27,7 +27,8 @@ NumericPadDialog::NumericPadDialog(QWidget* parent, input::PadMode mode, double 
     setWindowOpacity(input::WindowAlpha(s.SpinEdit_ProzKl) / 255.0);
     QString title = caption;
     if (title.isEmpty())
-        title = mode == input::PadMode::Payment ? QStringLiteral("Экранная клавиатура  ") : GetTextOr(694, "Стоимость");
+        title = mode == input::PadMode::Payment ? GetTextOr(763, "Экранная клавиатура") + QStringLiteral("  ")
+                                                : GetTextOr(694, "Стоимость");
     setWindowTitle(title);
 
     auto* grid = new QGridLayout(this);

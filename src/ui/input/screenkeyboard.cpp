@@ -51,7 +51,7 @@ ScreenKeyboardDialog::ScreenKeyboardDialog(QWidget* parent, const QString& text,
     setMinimumSize(input::kKeyboardMinWidth, input::kKeyboardMinHeight);
     setWindowOpacity(input::WindowAlpha(s.SpinEdit_ProzKl) / 255.0);
     const QString caption = GetTextN(1005);
-    setWindowTitle(caption.isEmpty() || caption == QStringLiteral("\u2014") ? QStringLiteral("Экранная клавиатура")
+    setWindowTitle(caption.isEmpty() || caption == QStringLiteral("\u2014") ? GetTextOr(763, "Экранная клавиатура")
                                                                             : caption);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

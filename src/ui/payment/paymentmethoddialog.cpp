@@ -30,6 +30,7 @@ PaymentMethodDialog::PaymentMethodDialog(kiosk::PaymentMethodForm& form, const r
     ui_->Label_Nal->setText(GetTextN(855));
     ui_->Label_Elektr->setText(GetTextN(856));
     ui_->Label_Sdach->setText(GetTextN(976));
+    ui_->Button_Opl->setText(GetTextOr(740, "Оплатить"));
     // The pay button reads one and a half times larger than the form.
     QFont f = ui_->Button_Opl->font();
     f.setPointSize(int(std::trunc(f.pointSizeF() * 1.5)));

@@ -1,5 +1,6 @@
 #include "ui/report/reportdesigner.h"
 
+#include "i18n/texts.h"
 #include "report/render/reportlayout.h"
 #include "report/render/reportrender.h"
 #include "report/reporttemplate.h"
@@ -30,7 +31,11 @@ using namespace kirvo::report;
 
 namespace {
 
-const QString kFilter = QStringLiteral("Шаблон отчёта (*.xml)|*.xml");
+// The file filter of the template files, in the interface language.
+QString TemplateFilter()
+{
+    return GetTextOr(756, "Шаблон отчёта") + QStringLiteral(" (*.xml)");
+}
 
 } // namespace
 
@@ -43,9 +48,9 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
     , builtInName_(builtInName)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
-    setWindowTitle(builtInName == QLatin1String("frxReport_Chek") ? QStringLiteral("Дизайнер Чека")
+    setWindowTitle(builtInName == QLatin1String("frxReport_Chek") ? GetTextOr(1328, "Дизайнер Чека")
                        : builtInName == QLatin1String("frxReport_ZakitKassi")
-                       ? QStringLiteral("Дизайнер Закрытия Кассы")
+                       ? GetTextOr(1069, "Дизайнер Закрытия Кассы")
                        : builtInName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
@@ -71,15 +76,15 @@ ReportDesigner::ReportDesigner(const Report& report, const QString& templateSett
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    auto* check = new QPushButton(QStringLiteral("Проверить"), this);
+    auto* check = new QPushButton(GetTextOr(750, "Проверить"), this);
     check->setObjectName(QStringLiteral("Button_Check"));
-    auto* builtIn = new QPushButton(QStringLiteral("Встроенный шаблон"), this);
+    auto* builtIn = new QPushButton(GetTextOr(751, "Встроенный шаблон"), this);
     builtIn->setObjectName(QStringLiteral("Button_BuiltIn"));
-    auto* saveButton = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* saveButton = new QPushButton(GetTextOr(752, "Сохранить"), this);
     saveButton->setObjectName(QStringLiteral("Button_Save"));
-    auto* saveAsButton = new QPushButton(QStringLiteral("Сохранить как…"), this);
+    auto* saveAsButton = new QPushButton(GetTextOr(753, "Сохранить как…"), this);
     saveAsButton->setObjectName(QStringLiteral("Button_SaveAs"));
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto* close = new QPushButton(GetTextOr(748, "Закрыть"), this);
     close->setObjectName(QStringLiteral("Button_Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(check);
@@ -144,7 +149,7 @@ void ReportDesigner::done(int result)
 {
     if (modified()) {
         QMessageBox box(QMessageBox::Question, windowTitle(),
-                        QStringLiteral("Шаблон изменён и не сохранён. Сохранить изменения?"),
+                        GetTextOr(754, "Шаблон изменён и не сохранён. Сохранить изменения?"),
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("AskSaveTemplate"));
         box.setDefaultButton(QMessageBox::Save);
@@ -203,7 +208,7 @@ bool ReportDesigner::checkNow()
         return false;
     }
     const QStringList notes = CheckReport(r);
-    QString text = QStringLiteral("Шаблон без ошибок.");
+    QString text = GetTextOr(755, "Шаблон без ошибок.");
     if (!notes.isEmpty())
         text += QLatin1Char('\n') + notes.join(QLatin1Char('\n'));
     status_->setText(text);
@@ -273,8 +278,7 @@ void ReportDesigner::saveAs()
 {
     const QString start
         = templatePath().isEmpty() ? QDir(dataFolder_).filePath(builtInName_ + QStringLiteral(".xml")) : templatePath();
-    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), start,
-                                                      QString(kFilter).replace(QLatin1Char('|'), QLatin1Char(' ')));
+    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), start, TemplateFilter());
     if (path.isEmpty())
         return;
     QString error;

@@ -1,5 +1,6 @@
 #include "ui/report/reportpreview.h"
 
+#include "i18n/texts.h"
 #include "report/render/reportprint.h"
 #include "report/render/reportrender.h"
 #include "report/reportoutput.h"
@@ -35,6 +36,12 @@ namespace {
 // Pages laid out per step while the window is open.
 constexpr int kPagesPerStep = 20;
 
+// "Не напечатано: " and the printer's reason.
+QString NotPrinted(const QString& reason)
+{
+    return GetTextOr(749, "Не напечатано") + QStringLiteral(": ") + reason;
+}
+
 } // namespace
 
 void InstallReportWindows()
@@ -66,30 +73,30 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent, const QString& pri
         bar->addWidget(b);
         return b;
     };
-    auto* first = tool("Button_First", QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница"));
-    auto* prev = tool("Button_Prev", QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница"));
+    auto* first = tool("Button_First", QStyle::SP_MediaSkipBackward, GetTextOr(741, "Первая страница"));
+    auto* prev = tool("Button_Prev", QStyle::SP_MediaSeekBackward, GetTextOr(742, "Предыдущая страница"));
     pageSpin_ = new QSpinBox(this);
     pageSpin_->setObjectName(QStringLiteral("SpinEdit_Page"));
     pageSpin_->setRange(1, 1);
     bar->addWidget(pageSpin_);
     pageTotal_ = new QLabel(this);
     bar->addWidget(pageTotal_);
-    auto* next = tool("Button_Next", QStyle::SP_MediaSeekForward, QStringLiteral("Следующая страница"));
-    auto* last = tool("Button_Last", QStyle::SP_MediaSkipForward, QStringLiteral("Последняя страница"));
+    auto* next = tool("Button_Next", QStyle::SP_MediaSeekForward, GetTextOr(743, "Следующая страница"));
+    auto* last = tool("Button_Last", QStyle::SP_MediaSkipForward, GetTextOr(744, "Последняя страница"));
     bar->addSpacing(16);
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("ComboBox_Zoom"));
-    zoomBox_->addItem(QStringLiteral("По ширине"), 0.0);
-    zoomBox_->addItem(QStringLiteral("Страница целиком"), -1.0);
+    zoomBox_->addItem(GetTextOr(745, "По ширине"), 0.0);
+    zoomBox_->addItem(GetTextOr(746, "Страница целиком"), -1.0);
     for (int z : {50, 75, 100, 150, 200, 300})
         zoomBox_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
     bar->addWidget(zoomBox_);
     bar->addStretch(1);
-    auto* print = new QPushButton(QStringLiteral("Печать"), this);
+    auto* print = new QPushButton(GetTextOr(747, "Печать"), this);
     print->setObjectName(QStringLiteral("Button_Print"));
     auto* pdf = new QPushButton(QStringLiteral("PDF"), this);
     pdf->setObjectName(QStringLiteral("Button_Pdf"));
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto* close = new QPushButton(GetTextOr(748, "Закрыть"), this);
     close->setObjectName(QStringLiteral("Button_Close"));
     bar->addWidget(print);
     bar->addWidget(pdf);
@@ -110,7 +117,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent, const QString& pri
     notice_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     notice_->setVisible(!printError.isEmpty());
     if (!printError.isEmpty())
-        notice_->setText(QStringLiteral("Не напечатано: %1").arg(printError));
+        notice_->setText(NotPrinted(printError));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -303,9 +310,9 @@ void ReportPreview::printWithDialog()
         return;
     QString error;
     if (!printTo(printer, &error, &lastJob_)) {
-        notice_->setText(QStringLiteral("Не напечатано: %1").arg(error));
+        notice_->setText(NotPrinted(error));
         notice_->setVisible(true);
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Не напечатано: %1").arg(error));
+        QMessageBox::warning(this, windowTitle(), NotPrinted(error));
     }
 }
 

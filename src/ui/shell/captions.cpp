@@ -300,20 +300,26 @@ QString ReportPeriods()
         + QStringLiteral(", ") + GetTextN(391);
 }
 
-QString Format(const QString& format, const QString& text)
+// A format with %I (the address for inquiries) gives an empty text when
+// there is no address: a label ending in a colon with nothing after it
+// says nothing.
+QString Format(const QString& format, const QString& text, const QString& inquiryAddress)
 {
     if (format.isEmpty())
         return text;
+    if (format.contains(QStringLiteral("%I")) && inquiryAddress.isEmpty())
+        return QString();
     QString f = format;
     f.replace(QLatin1Char('_'), QLatin1Char(' '));
     f.replace(QStringLiteral("%T"), QString::fromLatin1(app::kProgramTitle));
     f.replace(QStringLiteral("%A"), QString::fromUtf8(kAuthorCredit));
     f.replace(QStringLiteral("%D"), QString::fromUtf8(kVersionDate));
     f.replace(QStringLiteral("%V"), QString::fromUtf8(kVersionCaption));
-    f.replace(QStringLiteral("%I"), QString::fromUtf8(kInquiryAddress));
     if (f.contains(QStringLiteral("%R")))
         f.replace(QStringLiteral("%R"), ReportPeriods());
     f.replace(QStringLiteral("%1"), text);
+    // Last, so that nothing in the owner's address is taken for a mark.
+    f.replace(QStringLiteral("%I"), inquiryAddress);
     return f;
 }
 
@@ -391,11 +397,41 @@ bool SetColumn(QWidget* w, int column, const QString& text)
     return view->model()->setHeaderData(column, Qt::Horizontal, text);
 }
 
+constexpr char kOwnTextPrefix[] = "kirvoOwnText.";
+
+void WriteOwnText(QObject* target, const QByteArray& property, const QStringList& spec)
+{
+    QString text = spec.value(2);
+    text.replace(QStringLiteral("%1"), GetTextOr(spec.value(0).toInt(), spec.value(1).toUtf8().constData()));
+    target->setProperty(property.constData(), text);
+}
+
 } // namespace
+
+void SetOwnText(QObject* target, const char* property, int n, const char* russian, const QString& format)
+{
+    const QStringList spec{QString::number(n), QString::fromUtf8(russian), format};
+    target->setProperty((QByteArray(kOwnTextPrefix) + property).constData(), spec);
+    WriteOwnText(target, property, spec);
+}
+
+void WriteOwnTexts(QObject* root)
+{
+    QList<QObject*> all{root};
+    all += root->findChildren<QObject*>();
+    const QByteArray prefix(kOwnTextPrefix);
+    for (QObject* o : all)
+        for (const QByteArray& name : o->dynamicPropertyNames())
+            if (name.startsWith(prefix))
+                WriteOwnText(o, name.mid(prefix.size()), o->property(name.constData()).toStringList());
+}
 
 void WindowCaptions::WriteWelcomeCaptions(CaptionPass& pass)
 {
     written_ = skipped_ = 0;
+    // The program's own captions first: they follow every build, whatever
+    // the pass reaches.
+    WriteOwnTexts(window_);
     Run(kWelcomeTable, pass);
 }
 
@@ -419,25 +455,35 @@ void WindowCaptions::Run(const char* table, CaptionPass& pass)
             return;
         for (const QString& part : line.mid(space + 1).split(QLatin1Char(';'))) {
             const Target t = ParseTarget(part);
-            const QString value = Format(t.format, text);
+            const QString value = Format(t.format, text, inquiryAddress_);
             bool done = false;
             if (t.kind == QLatin1String("prop")) {
                 window_->setProperty(t.name.toUtf8().constData(), value);
                 done = true;
-            } else if (QWidget* w = window_->objectName() == t.name ? window_ : window_->findChild<QWidget*>(t.name)) {
-                if (t.kind == QLatin1String("cap"))
-                    done = SetCaption(w, value);
-                else if (t.kind == QLatin1String("hint")) {
-                    w->setToolTip(QLatin1Char(' ') + value + QLatin1Char(' '));
-                    done = true;
-                } else if (t.kind == QLatin1String("tab"))
-                    done = SetTab(w, value);
-                else if (t.kind == QLatin1String("col"))
-                    done = SetColumn(w, t.index, value);
-                else if (t.kind == QLatin1String("ihint"))
-                    done = SetItem(w, t.index, QLatin1Char(' ') + value + QLatin1Char(' '), true);
-                else if (t.kind == QLatin1String("icap"))
-                    done = SetItem(w, t.index, value, false);
+            } else {
+                // A control shown in two places (the old closing's
+                // "Показать" of the cash desk and of the administrator
+                // page) carries one name: each of them gets the text.
+                const QList<QWidget*> targets = window_->objectName() == t.name
+                    ? QList<QWidget*>{window_}
+                    : window_->findChildren<QWidget*>(t.name);
+                for (QWidget* w : targets) {
+                    bool wrote = false;
+                    if (t.kind == QLatin1String("cap"))
+                        wrote = SetCaption(w, value);
+                    else if (t.kind == QLatin1String("hint")) {
+                        w->setToolTip(QLatin1Char(' ') + value + QLatin1Char(' '));
+                        wrote = true;
+                    } else if (t.kind == QLatin1String("tab"))
+                        wrote = SetTab(w, value);
+                    else if (t.kind == QLatin1String("col"))
+                        wrote = SetColumn(w, t.index, value);
+                    else if (t.kind == QLatin1String("ihint"))
+                        wrote = SetItem(w, t.index, QLatin1Char(' ') + value + QLatin1Char(' '), true);
+                    else if (t.kind == QLatin1String("icap"))
+                        wrote = SetItem(w, t.index, value, false);
+                    done = done || wrote;
+                }
             }
             if (done)
                 ++written_;

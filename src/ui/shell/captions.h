@@ -12,15 +12,25 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace kirvo::ui {
+
+// A caption of the program's own (text n of the table, or `russian` when
+// the table has none there) on a control of the main window that the
+// caption pass has no entry for, or that is made before the table is built:
+// written now into `property` ("text", "toolTip", "title") and again at
+// the start of every caption pass. In `format` "%1" is the text.
+void SetOwnText(QObject* target, const char* property, int n, const char* russian,
+                const QString& format = QStringLiteral("%1"));
+// Writes every own text of `root` and its children from the current table.
+void WriteOwnTexts(QObject* root);
 
 // Texts that the pass puts next to table texts.
 inline constexpr char kAuthorCredit[] = " Kirvo";
 inline constexpr char kVersionDate[] = "12.12.2026";
 inline constexpr char kVersionCaption[] = "2.17a";
-inline constexpr char kInquiryAddress[] = "";
 
 class WindowCaptions : public CaptionWriter {
 public:
@@ -31,6 +41,10 @@ public:
     void WriteWelcomeCaptions(CaptionPass& pass) override;
     void WriteWindowCaptions(CaptionPass& pass) override;
 
+    // The address for inquiries (kirvo.ini) that follows text 277 in the
+    // status bar; without one that panel stays empty.
+    void SetInquiryAddress(const QString& address) { inquiryAddress_ = address; }
+
     // How many targets the last pass wrote and skipped (missing widgets).
     int written() const { return written_; }
     int skipped() const { return skipped_; }
@@ -38,6 +52,7 @@ public:
 private:
     void Run(const char* table, CaptionPass& pass);
     QWidget* window_;
+    QString inquiryAddress_;
     int written_ = 0;
     int skipped_ = 0;
 };

@@ -411,16 +411,18 @@ void MainWindow::BuildControlPanel()
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     struct B {
         const char* name;
-        const char* text;
+        int text;
+        const char* russian;
         QStyle::StandardPixmap icon;
     };
     const B buttons[] = {
-        {"ToolButton_Igri", "Режим Посетителей", QStyle::SP_MediaPlay},
-        {"ToolButton_Kassa", "Закрытие кассы и Отчёты", QStyle::SP_FileDialogDetailedView},
-        {"ToolButton_Nastr", "Настройки", QStyle::SP_FileDialogContentsView},
+        {"ToolButton_Igri", 757, "Режим Посетителей", QStyle::SP_MediaPlay},
+        {"ToolButton_Kassa", 136, "Закрытие кассы и Отчёты", QStyle::SP_FileDialogDetailedView},
+        {"ToolButton_Nastr", 97, "Настройки", QStyle::SP_FileDialogContentsView},
     };
     for (int i = 0; i < 3; ++i) {
-        QAction* a = toolBar1_->addAction(style()->standardIcon(buttons[i].icon), QString::fromUtf8(buttons[i].text));
+        QAction* a = toolBar1_->addAction(style()->standardIcon(buttons[i].icon), QString());
+        SetOwnText(a, "text", buttons[i].text, buttons[i].russian);
         a->setObjectName(QString::fromLatin1(buttons[i].name));
         a->setCheckable(true);
         group->addAction(a);
@@ -431,14 +433,14 @@ void MainWindow::BuildControlPanel()
     connect(acts[2], &QAction::triggered, this, [this] { EnterSettings(); });
 
     toolBar2_ = makeBar("ToolBarEx2");
-    QAction* save = toolBar2_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                         QStringLiteral(" Сохранить настройки и данные "));
+    QAction* save = toolBar2_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QString());
+    SetOwnText(save, "text", 758, "Сохранить настройки и данные", QStringLiteral(" %1 "));
     save->setObjectName(QStringLiteral("ToolButton_Save"));
     connect(save, &QAction::triggered, this, &MainWindow::SaveButtonClick);
 
     toolBar3_ = makeBar("ToolBarEx3");
-    QAction* help = toolBar3_->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton),
-                                         QStringLiteral(" Открыть инструкцию "));
+    QAction* help = toolBar3_->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), QString());
+    SetOwnText(help, "text", 759, "Открыть инструкцию", QStringLiteral(" %1 "));
     help->setObjectName(QStringLiteral("ToolButton_Help"));
     connect(help, &QAction::triggered, this, &MainWindow::OpenHelp);
     h->addStretch(1);
@@ -453,7 +455,9 @@ void MainWindow::BuildStatusBar()
     sb->setObjectName(QStringLiteral("StatusBar1"));
     statusPanel1_ = MakeLabel(sb, "StatusPanel1", QString());
     statusPanel2_ = MakeLabel(sb, "StatusPanel2", QString());
-    statusPanel3_ = MakeLabel(sb, "StatusPanel3", QStringLiteral("Справки и поддержка: "));
+    // Text 277 and the address for inquiries of kirvo.ini, written by the
+    // caption pass; empty without an address.
+    statusPanel3_ = MakeLabel(sb, "StatusPanel3", QString());
     gauge_ = new QProgressBar(sb);
     gauge_->setObjectName(QStringLiteral("Gauge1"));
     gauge_->setMaximumWidth(200);
@@ -548,10 +552,10 @@ void MainWindow::BuildCashDeskPage()
     bar->setObjectName(QStringLiteral("Panel_KassaPrint"));
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
-    auto makePrint = [this, bar, h](const char* name, const char* text, QStyle::StandardPixmap icon) {
+    auto makePrint = [this, bar, h](const char* name, int text, const char* russian, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
+        SetOwnText(b, "text", text, russian, QStringLiteral(" %1 "));
         b->setIcon(style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setCheckable(true);
@@ -559,8 +563,8 @@ void MainWindow::BuildCashDeskPage()
         h->addWidget(b);
         return b;
     };
-    printN_ = makePrint("Print_N", " Вывод информации на экран ", QStyle::SP_DesktopIcon);
-    printY_ = makePrint("Print_Y", " Вывод информации на принтер ", QStyle::SP_DriveFDIcon);
+    printN_ = makePrint("Print_N", 219, "Вывод информации на экран", QStyle::SP_DesktopIcon);
+    printY_ = makePrint("Print_Y", 220, "Вывод информации на принтер", QStyle::SP_DriveFDIcon);
     h->addStretch(1);
     v->addWidget(bar);
     v->addStretch(1);
@@ -575,12 +579,12 @@ void MainWindow::BuildSettingsLinkBar()
     linkBarNastr_->setObjectName(QStringLiteral("LinkBar_Nastr"));
     linkBarNastr_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     linkBarNastr_->setFocusPolicy(Qt::StrongFocus);
-    QAction* skin
-        = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Выбор Скина"));
+    QAction* skin = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QString());
+    SetOwnText(skin, "text", 760, "Выбор Скина");
     skin->setObjectName(QStringLiteral("LinkBar_Nastr_Skin"));
     connect(skin, &QAction::triggered, this, &MainWindow::ChooseSkin);
-    QAction* apply
-        = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"));
+    QAction* apply = linkBarNastr_->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QString());
+    SetOwnText(apply, "text", 261, "Применить");
     apply->setObjectName(QStringLiteral("LinkBar_Nastr_Apply"));
     connect(apply, &QAction::triggered, this, [this] {
         if (applySettingsPage)
@@ -644,6 +648,7 @@ bool MainWindow::Start(const StartOptions& options)
     // The data folder, the caption font heights and the photo folders; the
     // signature lines keep the defaults of the record.
     runtime_.SetUpFolders(options.dataFolder);
+    captions_.SetInquiryAddress(station_.Config.InquiryAddress);
     app::ApplyEnv& env = settingsPages_->Env();
     env.dialogs = &dialogs_;
     env.dataFolder = station_.DataFolder;
