@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -276,8 +277,10 @@ struct DeskFixture {
 } // namespace
 
 // Cash 500 for 450: the fiscal receipt takes the 500 handed over in cash
-// (the registrar gives the 50 change itself) and nothing cashless; a refusal at any step stops the fiscal receipt with
-// the registrar's message, and the paper receipt still prints.
+// (the registrar gives the 50 change itself) and nothing cashless; a
+// refusal at any step stops the fiscal receipt, the paid game goes on with
+// no box over it, and the operator gets a notice with the receipt number;
+// the paper receipt still prints.
 TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
 {
     struct Case {
@@ -326,9 +329,92 @@ TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
                 << c.name << "\n"
                 << journal.toStdString();
             EXPECT_FALSE(journal.contains(QRegularExpression(QStringLiteral("ИТОГ +=450\\.00")))) << c.name;
-            if (c.driver == 0)
-                EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Ошибка ККМ: Нет бумаги")}) << c.name;
+            // Nothing stands over the visitors' screen: the operator reads
+            // which receipt lacks its fiscal receipt when an operator mode
+            // opens.
+            EXPECT_EQ(f.dialogs.shown, QStringList()) << c.name;
+            const QString number = money::FormatReceiptNumber(QString::number(f.st.History.OrderHistory.back()->NChet));
+            EXPECT_EQ(f.st.Notices.take(),
+                      QStringList{QStringLiteral("Ошибка ККМ: %1Нет бумаги\nСчёт № %2")
+                                      .arg(c.driver == 0 ? QString() : QStringLiteral("(-3) "), number)})
+                << c.name;
         }
+    }
+}
+
+// A short paying day through the payment and the simulators: cash with
+// change, a discount card paid 100 in cash and 179 by card, a game paid
+// wholly from a card's advance, one all by card. The registrar's Z report,
+// by payment type, reads what the till took: cash = the drawer's takings,
+// cash + cashless = the till's takings, the advance as prepayment.
+TEST(PaymentDrivers, ZReportByPaymentTypeAgreesWithTheTill)
+{
+    for (const int driver : {0, 1}) {
+        DeskFixture f(QStringLiteral("[fiscal]\ndriver=simulator\n[terminal]\ndriver=simulator\n"));
+        records::Settings& s = f.st.Settings;
+        s.Check_IspFisReg = 1;
+        s.Radio_VibFisReg = uint8_t(driver);
+        s.Check_IspPayCARD = 1;
+        s.CheckBox_IspDK = 1;
+        records::AListKlSkid discount;
+        discount.Kod = QStringLiteral("111");
+        discount.Skidka = 10;
+        records::AListKlSkid advance;
+        advance.Kod = QStringLiteral("222");
+        advance.Avans = 200;
+        s.CardHolderList = {discount, advance};
+        f.desk->CreateDrivers(0);
+        ASSERT_NE(f.desk->drivers().terminal, nullptr);
+
+        QString card;
+        f.desk->cardDialog = [&card](records::AListOplIIgri& order) {
+            order.Kod = card;
+            return !card.isEmpty();
+        };
+        std::function<void(kiosk::PaymentMethodForm&)> enter;
+        f.desk->paymentMethod = [&enter](kiosk::PaymentMethodForm& form) {
+            enter(form);
+            return form.Pay() == kiosk::PaymentMethodForm::PayStep::Paid;
+        };
+        const auto pay = [&](double price, const QString& code, std::function<void(kiosk::PaymentMethodForm&)> e) {
+            card = code;
+            enter = std::move(e);
+            double due = price;
+            return f.desk->payment().PayForGame(f.game, due, 0);
+        };
+        ASSERT_TRUE(pay(450, QString(), [](kiosk::PaymentMethodForm& form) { form.SetCash(QStringLiteral("500")); }));
+        ASSERT_TRUE(pay(300, QStringLiteral("111"), [](kiosk::PaymentMethodForm& form) {
+            form.SetCash(QStringLiteral("100"));
+            form.SetCashless(QStringLiteral("179"));
+        }));
+        ASSERT_TRUE(pay(200, QStringLiteral("222"), [](kiosk::PaymentMethodForm&) { FAIL() << "nothing is due"; }));
+        ASSERT_TRUE(pay(150, QString(), [](kiosk::PaymentMethodForm& form) { form.AllCashless(); }));
+        EXPECT_EQ(f.desk->fiscalResult().notice, QString());
+        EXPECT_TRUE(f.desk->drivers().registrar->FiscalZReport().ok());
+
+        EXPECT_DOUBLE_EQ(f.st.History.KassaSumma, 450 + 270 + 0 + 150);
+        EXPECT_DOUBLE_EQ(f.st.History.KassaNalich, 450 + 91);
+        const QString journal = f.Journal("fiscal-journal.txt");
+        EXPECT_FALSE(journal.contains(QStringLiteral("CloseCheck() -> -"))) << journal.toStdString();
+        const QRegularExpressionMatch z
+            = QRegularExpression(QStringLiteral("TOTALS Z shift=1 receipts=(\\d+) sales=(\\S+) cash=(\\S+) "
+                                                "cashless=(\\S+) advance=(\\S+) "))
+                  .match(journal);
+        ASSERT_TRUE(z.hasMatch()) << journal.toStdString();
+        EXPECT_EQ(z.captured(1), QStringLiteral("4")) << driver;
+        EXPECT_EQ(z.captured(2), QStringLiteral("1070.00")) << driver;
+        EXPECT_EQ(z.captured(3), QStringLiteral("541.00")) << driver;
+        EXPECT_EQ(z.captured(4), QStringLiteral("329.00")) << driver;
+        EXPECT_EQ(z.captured(5), QStringLiteral("200.00")) << driver;
+        EXPECT_DOUBLE_EQ(z.captured(3).toDouble(), f.st.History.KassaNalich);
+        EXPECT_DOUBLE_EQ(z.captured(3).toDouble() + z.captured(4).toDouble(), f.st.History.KassaSumma);
+        // The card was charged what the registrar booked as cashless.
+        const QString terminal = f.Journal("terminal-journal.txt");
+        EXPECT_TRUE(terminal.contains(QRegularExpression(QStringLiteral("ОПЛАТА +179\\.00 643"))))
+            << terminal.toStdString();
+        EXPECT_TRUE(terminal.contains(QRegularExpression(QStringLiteral("ОПЛАТА +150\\.00 643"))))
+            << terminal.toStdString();
+        EXPECT_EQ(f.dialogs.shown, QStringList()) << driver;
     }
 }
 

@@ -348,6 +348,12 @@ TEST_F(PaymentX11, VisitorPaysPlaysAndGetsAReceiptThenACrashLosesNothing)
     EXPECT_TRUE(journal.contains(QStringLiteral("Гонки VR"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("CloseCheck() -> 0"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("НАЛИЧНЫМИ +=200\\.00")))) << journal.toStdString();
+    // The receipt's total is the 135 due after the card's discount, the
+    // sale is registered at it, and the 65 change is on the paper.
+    EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("ИТОГ +=135\\.00")))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("135\\.00 x 1 +=135\\.00"))))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QRegularExpression(QStringLiteral("СДАЧА +=65\\.00")))) << journal.toStdString();
 
     // A second payment (the price of the game, all in cash), and the
     // program killed as soon as the game is started.

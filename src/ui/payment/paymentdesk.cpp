@@ -85,6 +85,9 @@ drivers::DriverHooks PaymentDesk::DriverMessages()
             st_.dialogs->ShowMsg(text);
     };
     h.showMessage = h.showWarning;
+    // A fiscal receipt that did not print is told when an operator mode
+    // opens, like the record files' trouble: the visitor's game goes on.
+    h.notice = [this](const QString& text) { st_.Notices.add(text); };
     return h;
 }
 
