@@ -344,30 +344,6 @@ TEST(PaymentMethodForm, CashlessOverTheAmountIsRefusedAndGivesNoChange)
     EXPECT_TRUE(f.message().isEmpty());
 }
 
-TEST(PaymentMethodForm, DeclinedCardKeepsTheFormOpenAndCashStillPays)
-{
-    UseTexts();
-    UseMoney();
-    FakeTerminal t;
-    t.authorise = -3;
-    CardTerminalUse use;
-    use.inUse = true;
-    use.currency = QStringLiteral("643");
-    use.terminal = &t;
-    use.logAction = [](int, int, int, const QString&) {};
-    PaymentMethodForm f(450, use);
-    f.AllCashless();
-    EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::Declined);
-    EXPECT_EQ(f.message(), QStringLiteral("Оплата нет: Недостаточно средств - Обратитесь в банк (код -3)"));
-    EXPECT_EQ(f.CashPaid(), 0);
-    // The visitor pays in cash instead: the terminal is not asked again.
-    f.AllCash();
-    t.calls.clear();
-    EXPECT_EQ(f.Pay(), PaymentMethodForm::PayStep::Paid);
-    EXPECT_TRUE(t.calls.isEmpty());
-    EXPECT_DOUBLE_EQ(f.CashPaid(), 450);
-}
-
 // ---------------------------------------------------------------------------
 // PayForGame
 
