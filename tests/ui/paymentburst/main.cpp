@@ -6,7 +6,8 @@
 // then "burst: done ..." with the longest and mean time each payment held
 // the window's thread (the payment: order, counters, copy of the history
 // for the writer) and each whole start decision (with the catalogue's
-// launch counter written).
+// launch counter written). With KIRVO_BURST_RECEIPTS_FIRST set the receipts
+// go out before the order is on disk (what the kill test must catch).
 //
 //   kirvo_test_paymentburst DIR COUNT
 #include "kiosk/gamesession.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
         f.write(QByteArray::number(order.NChet) + '\n');
         return true;
     };
+    // KIRVO_BURST_RECEIPTS_FIRST: the receipts go out at once, before the
+    // order reaches the disk, to show what the kill test catches.
+    if (!qEnvironmentVariableIsEmpty("KIRVO_BURST_RECEIPTS_FIRST"))
+        pay.payment().hooks().recordOrder = nullptr;
     if (w.station().Games.size() == 0)
         return 4;
     records::AListIgri& game = w.station().Games.at(0);
