@@ -53,7 +53,7 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
         QString why;
         if (printSaleReceipt(order, &why))
             return;
-        receiptError_ = why.isEmpty() ? QStringLiteral("unknown printer error") : why;
+        receiptError_ = why.isEmpty() ? QStringLiteral("принтер не назвал причину") : why;
         app::NoteReceiptNotPrinted(st_.Notices, order, receiptError_);
     };
     h.printFiscalReceipt = [this](const records::AListOplIIgri& order) { PrintFiscal(order); };
