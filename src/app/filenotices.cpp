@@ -1,7 +1,9 @@
 #include "app/filenotices.h"
 
 #include "i18n/texts.h"
+#include "money/amounts.h"
 #include "records/actionlog.h"
+#include "records/history.h"
 
 namespace kirvo::app {
 
@@ -51,6 +53,21 @@ void NoteWriteFailure(FileNotices& notices, const QString& fileName, const QStri
 {
     // "Ошибка сохранения данных. Данные не сохранены."
     Note(notices, GetTextN(66) + QLatin1Char('\n') + fileName + QStringLiteral(": ") + reason);
+}
+
+void NoteReceiptNotPrinted(FileNotices& notices, const records::AListOplIIgri& order, const QString& reason)
+{
+    // "Чек № 000042 не напечатан: ..." with the cash desk button that
+    // prints it again.
+    const QString text = GetTextOr(165, "Чек") + QStringLiteral(" № ")
+        + money::FormatReceiptNumber(QString::number(order.NChet)) + QStringLiteral(" не напечатан: ") + reason
+        + QLatin1Char('\n') + QStringLiteral("Его можно напечатать снова в кассе кнопкой «Печать чека».");
+    if (!notices.add(text))
+        return;
+    try {
+        records::LogAction(65, 15, order.ID, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    } catch (...) {
+    }
 }
 
 } // namespace kirvo::app

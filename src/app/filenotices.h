@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kirvo::records {
+struct AListOplIIgri;
+}
+
 namespace kirvo::app {
 
 class FileNotices {
@@ -34,5 +38,11 @@ void NoteUnreadFile(FileNotices& notices, const QString& fileName, const QString
 // A record file that could not be written: `reason` is the system's.
 // Writes action log entry 19 with the notice as its note and queues it.
 void NoteWriteFailure(FileNotices& notices, const QString& fileName, const QString& reason);
+
+// The paper receipt of a paid order did not print (`reason`: the queue's
+// or the layout's). The order is kept; the notice names its receipt number
+// and where it can be printed again. Writes action log entry 65 (table 15,
+// the order's ID) with the notice as its note and queues the notice.
+void NoteReceiptNotPrinted(FileNotices& notices, const records::AListOplIIgri& order, const QString& reason);
 
 } // namespace kirvo::app

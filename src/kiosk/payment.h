@@ -92,8 +92,8 @@ public:
         // the cashless part is more than the amount: refused, the dialog
         // stays open with message() (change comes only from cash)
         CashlessOverAmount,
-        Declined,       // the terminal refused the card: the dialog stays open with message()
-        Paid,           // the dialog closes as paid
+        Declined, // the terminal refused the card: the dialog stays open with message()
+        Paid,     // the dialog closes as paid
     };
     // Enter or the pay button.
     PayStep Pay();

@@ -48,7 +48,7 @@ TEST_F(CashDeskPageTest, ToolBarOnTheCashDeskPage)
         EXPECT_EQ(window->PageControl1()->currentIndex(), int(kPageCashDesk));
         QWidget* pageWidget = window->Page(kPageCashDesk);
         for (const char* name : {"Podsc_Kass", "Ochist_Kass", "Ochist_Istor", "Izyat_DenegSredstv",
-                                 "Vnesen_DenegSredstv", "Zakrit_Kassa"}) {
+                                 "Vnesen_DenegSredstv", "Zakrit_Kassa", "Pechat_Cheka"}) {
             QToolButton* b = pageWidget->findChild<QToolButton*>(QString::fromLatin1(name));
             ASSERT_NE(b, nullptr) << name;
             const bool money = QByteArray(name).contains("DenegSredstv");
@@ -58,6 +58,20 @@ TEST_F(CashDeskPageTest, ToolBarOnTheCashDeskPage)
         EXPECT_NE(pageWidget->findChild<QWidget*>(QStringLiteral("Button_PokZD")), nullptr);
         EXPECT_NE(pageWidget->findChild<QWidget*>(QStringLiteral("DateEdit_PokZD")), nullptr);
     }
+}
+
+// "Печать чека": a stored sale's receipt printed again by its number (here
+// the printer is missing, so it ends in the preview, where the operator is).
+TEST_F(CashDeskPageTest, ReceiptPrintedAgainByItsNumber)
+{
+    FewOrders();
+    Start();
+    Then(Type(QStringLiteral("12")));
+    Click("Pechat_Cheka");
+    EXPECT_EQ(dialogsSeen.size(), 1);
+    ASSERT_EQ(previews, 1);
+    EXPECT_TRUE(previewTexts[0].contains(QStringLiteral("Космос"))) << previewTexts[0].toStdString();
+    EXPECT_FALSE(previewTexts[0].contains(QStringLiteral("Гонки VR"))) << previewTexts[0].toStdString();
 }
 
 TEST_F(CashDeskPageTest, CountShowsTheTotalsAndTheCashPart)

@@ -454,7 +454,7 @@ TEST_F(PaymentWindows, CardStepUsesTheCardEntryDialog)
     PaymentDesk desk(st, session, &window);
     int booked = 0;
     desk.cardHolderBooked = [&] { ++booked; };
-    desk.printReceipt = [](const records::AListOplIIgri&) {};
+    desk.printSaleReceipt = [](const records::AListOplIIgri&, QString*) { return true; };
     SetCardDialogRunner([](CardEntryDialog& d) {
         d.show();
         QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("PasswordEdit_KodDK")), QStringLiteral("12345678"));

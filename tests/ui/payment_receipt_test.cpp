@@ -254,9 +254,21 @@ struct DeskFixture {
         st.Settings.Edit_KodVal = QStringLiteral("643");
         session = std::make_unique<kiosk::GameSession>(st, processes, kiosk::SessionHooks{});
         desk = std::make_unique<ui::PaymentDesk>(st, *session, &window);
-        desk->printReceipt = [this](const records::AListOplIIgri&) { ++receipts; };
+        realSalePrint = desk->printSaleReceipt;
+        desk->printSaleReceipt = [this](const records::AListOplIIgri&, QString*) {
+            ++receipts;
+            return true;
+        };
         game.Name = QStringLiteral("Гонки VR");
         game.PutEXE = exe;
+    }
+    // Pays `due` as the game window does; the receipts follow once the
+    // order is on disk.
+    bool Pay(double due)
+    {
+        const bool paid = desk->payment().PayForGame(game, due, 0);
+        session->FlushHistory();
+        return paid;
     }
     QString Journal(const char* name) const
     {
@@ -272,6 +284,7 @@ struct DeskFixture {
     std::unique_ptr<ui::PaymentDesk> desk;
     records::AListIgri game;
     int receipts = 0;
+    std::function<bool(const records::AListOplIIgri&, QString*)> realSalePrint;
 };
 
 } // namespace
@@ -310,8 +323,7 @@ TEST(PaymentDrivers, FiscalReceiptThroughTheSimulator)
             form.SetCash(QStringLiteral("500"));
             return form.Pay() == kiosk::PaymentMethodForm::PayStep::Paid;
         };
-        double due = 450;
-        ASSERT_TRUE(f.desk->payment().PayForGame(f.game, due, 0)) << c.name;
+        ASSERT_TRUE(f.Pay(450)) << c.name;
         EXPECT_EQ(f.receipts, 1) << c.name;
         EXPECT_EQ(f.st.History.OrderHistory.size(), 1u) << c.name;
         const QString journal = f.Journal("fiscal-journal.txt");
@@ -427,8 +439,7 @@ TEST(PaymentDrivers, RegistrarThatCannotBeCreated)
     f.st.Settings.CheckBox_IspSposOpl = 0;
     f.desk->CreateDrivers(0);
     EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(1060)});
-    double due = 450;
-    ASSERT_TRUE(f.desk->payment().PayForGame(f.game, due, 0));
+    ASSERT_TRUE(f.Pay(450));
     EXPECT_EQ(f.receipts, 1);
     EXPECT_EQ(f.dialogs.shown.size(), 1);
 }
@@ -452,8 +463,7 @@ TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
             message = form.message();
             return step == kiosk::PaymentMethodForm::PayStep::Paid;
         };
-        double due = 450;
-        EXPECT_EQ(f.desk->payment().PayForGame(f.game, due, 0), !decline);
+        EXPECT_EQ(f.Pay(450), !decline);
         const QString journal = f.Journal("terminal-journal.txt");
         if (decline) {
             EXPECT_EQ(step, kiosk::PaymentMethodForm::PayStep::Declined);
@@ -472,6 +482,39 @@ TEST(PaymentDrivers, CardTerminalThroughTheSimulator)
             EXPECT_TRUE(journal.contains(QStringLiteral("450.00"))) << journal.toStdString();
         }
     }
+}
+
+// A receipt that cannot be printed (the queue is missing): no preview opens
+// in front of the visitor, the order is on disk and the payment goes on;
+// the operator gets a notice naming the receipt.
+TEST(PaymentDrivers, UnprintableReceiptBecomesAnOperatorNotice)
+{
+    const test::TestPrinters& printers = test::CupsTestPrinters();
+    ASSERT_TRUE(printers.error.isEmpty()) << printers.error.toStdString();
+    DeskFixture f(QStringLiteral("[fiscal]\ndriver=none\n"));
+    f.desk->printSaleReceipt = f.realSalePrint;
+    f.st.Settings.CheckBox_IspSposOpl = 0;
+    f.st.Settings.CheckBox_IstorZakz = 1;
+    f.st.Settings.SpinEdit_NomCheta = 76;
+    f.st.Settings.ReceiptPrinter = QStringLiteral("kirvo-no-such-queue");
+    int previews = 0;
+    report::SetReportPreviewer([&previews](report::Report&, const QString&) { ++previews; });
+    const bool paid = f.Pay(450);
+    report::SetReportPreviewer({});
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(previews, 0) << "a preview opened in front of the visitor";
+    EXPECT_FALSE(f.desk->receiptError().isEmpty());
+    const QStringList notices = f.st.Notices.take();
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notices[0].contains(QRegularExpression(QStringLiteral("№ 0*77 не напечатан"))))
+        << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("Печать чека"))) << notices[0].toStdString();
+    records::History stored;
+    int32_t number = 0;
+    records::HistoryOptions o;
+    ASSERT_EQ(records::LoadHistory(f.dir.path(), o, stored, number, 0.0), records::HistoryLoadResult::Loaded);
+    ASSERT_EQ(stored.OrderHistory.size(), 1u);
+    EXPECT_EQ(stored.OrderHistory[0]->NChet, 77);
 }
 
 // The settings buttons of the registrar and the terminal open the drivers'

@@ -63,6 +63,8 @@ void CashDeskPage::BuildToolBar(QWidget* page)
         {"Vnesen_DenegSredstv", 1061, "Внесение денежных средств в кассу", QStyle::SP_ArrowDown,
          [this] { Vnesen_DenegSredstvClick(); }},
         {"Zakrit_Kassa", 496, "Закрытие кассового дня", QStyle::SP_DialogCloseButton, [this] { Zakrit_KassaClick(); }},
+        // A receipt that did not print when it was paid, printed again.
+        {"Pechat_Cheka", -1, "Печать чека", QStyle::SP_FileIcon, [this] { Pechat_ChekaClick(); }},
     };
     for (const B& b : buttons) {
         auto* btn = new QToolButton(bar_);
@@ -241,6 +243,11 @@ cashdesk::BookingResult CashDeskPage::Izyat_DenegSredstvClick()
 cashdesk::BookingResult CashDeskPage::Vnesen_DenegSredstvClick()
 {
     return desk_->Vnesen_DenegSredstvClick();
+}
+
+bool CashDeskPage::Pechat_ChekaClick()
+{
+    return desk_->Pechat_ChekaClick();
 }
 
 cashdesk::ClosingResult CashDeskPage::Zakrit_KassaClick()

@@ -50,6 +50,8 @@ public:
     cashdesk::BookingResult Ochist_IstorClick();
     cashdesk::BookingResult Izyat_DenegSredstvClick();
     cashdesk::BookingResult Vnesen_DenegSredstvClick();
+    // A stored receipt printed again.
+    bool Pechat_ChekaClick();
     // Zakrit_Kassa and the Home menu's closing item.
     cashdesk::ClosingResult Zakrit_KassaClick();
     // The Home menu's switch-off: true when the station may be switched off

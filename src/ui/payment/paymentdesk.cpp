@@ -7,6 +7,7 @@
 #include "report/receiptmail.h"
 #include "report/render/receiptprint.h"
 
+#include "app/filenotices.h"
 #include "i18n/dialogs.h"
 
 #include <QWidget>
@@ -38,9 +39,22 @@ PaymentDesk::PaymentDesk(app::Station& station, kiosk::GameSession& session, QWi
         receiptError_.clear();
         report::PrintReceipt(order, st_.Settings, &receiptError_);
     };
+    printSaleReceipt = [this](const records::AListOplIIgri& order, QString* error) {
+        report::ReceiptPrintHooks quiet;
+        // No preview in front of the visitor: the failure goes to the
+        // operator as a notice instead.
+        quiet.previewer = [](report::Report&, const QString&) {};
+        return report::PrintReceipt(order, st_.Settings, error, quiet) == report::OutputResult::Printed;
+    };
     h.printReceipt = [this](const records::AListOplIIgri& order) {
-        if (printReceipt)
-            printReceipt(order);
+        receiptError_.clear();
+        if (!printSaleReceipt)
+            return;
+        QString why;
+        if (printSaleReceipt(order, &why))
+            return;
+        receiptError_ = why.isEmpty() ? QStringLiteral("принтер не назвал причину") : why;
+        app::NoteReceiptNotPrinted(st_.Notices, order, receiptError_);
     };
     h.printFiscalReceipt = [this](const records::AListOplIIgri& order) { PrintFiscal(order); };
     h.buildMailBody

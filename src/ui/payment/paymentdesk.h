@@ -43,10 +43,18 @@ public:
     void ShowRegistrarProperties();
     void ShowTerminalProperties();
 
-    // The paper receipt of a recorded order. Default: report::PrintReceipt
-    // on the receipt printer (the preview with the reason when it fails).
+    // A paper receipt printed while the operator is at the station (the
+    // cash desk's withdrawals and deposits, a receipt printed again).
+    // Default: report::PrintReceipt on the receipt printer (the preview
+    // with the reason when it fails).
     std::function<void(const records::AListOplIIgri& order)> printReceipt;
-    // Why the last paper receipt did not print (empty when it did).
+    // The paper receipt of a sale, in front of the visitor: printed without
+    // any window; false with the reason when it did not print. Default:
+    // report::PrintReceipt on the receipt printer, no preview. A receipt
+    // that did not print becomes an operator notice naming it (shown when
+    // the cash desk or the settings open), so the game is never held up.
+    std::function<bool(const records::AListOplIIgri& order, QString* error)> printSaleReceipt;
+    // Why the last sale's paper receipt did not print (empty when it did).
     const QString& receiptError() const { return receiptError_; }
     // The last fiscal receipt's outcome.
     const drivers::FiscalResult& fiscalResult() const { return fiscalResult_; }
