@@ -158,10 +158,12 @@ ChartSeries CountChart(const DiagrRows& rows)
 }
 
 DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& period, bool askPeriod, bool showAll,
-                      const records::History& history, int dbMode, double* total)
+                      const records::History& history, int dbMode, double* total, double* advance)
 {
     DiagrRows rows;
     double sum = 0;
+    if (advance)
+        *advance = 0;
     if (list.empty()) {
         if (total)
             *total = 0;
@@ -213,6 +215,8 @@ DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& 
                     continue;
                 rows.push_back({FormatDate(z->KasDen), z->Chekov, 0, z->Summa});
                 sum += z->Summa; // the plain sum of the closings
+                if (advance)
+                    *advance = RoundPrice(*advance + z->Avans);
             }
         }
         if (total)
@@ -583,6 +587,10 @@ void Common(CashReport& r, const ReportContext& ctx, const ReportPeriod& period)
 
 void BindDiagr(CashReport& r)
 {
+    // The advance line of the layouts, shown only by the reports that set
+    // it, reads a value in every one.
+    if (!r.report.hasVariable(QStringLiteral("av")))
+        r.report.setVariable(QStringLiteral("av"), FormatMoney(0));
     auto ds = std::make_unique<DiagrDataSet>(r.diagr);
     r.report.setDataSet(kDiagr, ds.get());
     r.dataSets.push_back(std::move(ds));
@@ -638,9 +646,9 @@ private:
 std::unique_ptr<CashReport> BuildVisitorsReport(const ReportContext& ctx, const PeriodChoice& choice)
 {
     auto r = NewReport("frxReport1");
-    double total = 0;
+    double total = 0, advance = 0;
     r->diagr = VisitorRows(choice.list, choice.grouping, ctx.period, ctx.settings->CheckBox_DiapVrem, choice.showAll,
-                           *ctx.history, ctx.settings->DbMode, &total);
+                           *ctx.history, ctx.settings->DbMode, &total, &advance);
     r->report.title = GetTextN(921) + QLatin1Char(' ');
     Common(*r, ctx, ctx.period);
     static const std::map<int, int> words
@@ -648,8 +656,13 @@ std::unique_ptr<CashReport> BuildVisitorsReport(const ReportContext& ctx, const 
     const auto word = words.find(choice.grouping);
     r->report.title += GetTextN(word == words.end() ? 389 : word->second);
     r->report.setVariable(QStringLiteral("aa"), FormatMoney(total));
-    if (choice.grouping == GroupClosings)
+    if (choice.grouping == GroupClosings) {
         r->report.setVariable(QStringLiteral("Nk_kb"), GetTextN(374));
+        // The closings' rows are their list prices, which include what the
+        // cards' advances paid: that part is stated under the total.
+        r->report.setVariable(QStringLiteral("av"), FormatMoney(advance));
+        r->report.setVisible(QStringLiteral("Memo_Avans"), advance >= 0.01);
+    }
     if (choice.grouping == GroupHours)
         r->report.setVariable(QStringLiteral("Nk_dt"), GetTextN(1138));
     if (choice.grouping == GroupWeekdays)

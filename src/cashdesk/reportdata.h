@@ -64,7 +64,9 @@ ChartSeries CountChart(const DiagrRows& rows);  // order counts by label
 // Only sales count (cash operations are skipped), except for the cash days,
 // which list the recorded closings whose cash day lies in the period.
 // `total` gets "aa": the rounded sum of the groups (the plain sum of the
-// closings for cash days). No rows for an empty list.
+// closings for cash days); `advance` the part of the closings' list prices
+// that card advances paid (cash days only, 0 otherwise). No rows for an
+// empty list.
 //  - days: one row per day with sales, "05.03.2026 (чт)"; the first row
 //    shows the time of its first sale, and with the period dialog in use
 //    the last row the time of its last sale;
@@ -73,7 +75,7 @@ ChartSeries CountChart(const DiagrRows& rows);  // order counts by label
 //  - hours: "00" to "23", hours without takings left out unless `showAll`;
 //  - weekdays: all seven, Monday first.
 DiagrRows VisitorRows(const PeriodList& list, int grouping, const ReportPeriod& period, bool askPeriod, bool showAll,
-                      const records::History& history, int dbMode, double* total);
+                      const records::History& history, int dbMode, double* total, double* advance = nullptr);
 
 // The last day and a half by hour: 37 hourly rows, newest first, the first
 // ending at the next full hour after `now`. `total` gets the sum.

@@ -526,9 +526,10 @@ TEST_F(ReportPdf, HourlyGamesCardsAndTheCardHolder)
 }
 
 // The games' rows count what the games cost after the discount, the total
-// what was paid: the part the cards' advances paid is stated on a line of
-// its own, and only when there is one.
-TEST_F(ReportPdf, GamesStateTheAdvancePartOfTheirRows)
+// what was paid; the cash days' rows are the closings' list prices: the
+// part the cards' advances paid is stated on a line of its own, and only
+// when there is one.
+TEST_F(ReportPdf, ReportsStateTheAdvancePartOfTheirRows)
 {
     PeriodList list = List();
     // 300 at 10 %: 270, of which the advance pays 200 and cash 70; then 150
@@ -553,6 +554,17 @@ TEST_F(ReportPdf, GamesStateTheAdvancePartOfTheirRows)
     ExpectAll(Text(*r, "games-advance.pdf"), {"Alpha 3 470.00", "Сумма: 740.00 руб", "Аванс / Бонус: 350.00 руб"});
     r = BuildGamesReport(ctx, List());
     EXPECT_FALSE(Text(*r, "games-no-advance.pdf").contains(QStringLiteral("Аванс")));
+
+    history.ClosingList[1]->Avans = 40;
+    PeriodChoice choice{GroupClosings, false, List()};
+    r = BuildVisitorsReport(ctx, choice);
+    ExpectAll(Text(*r, "visitors-cashdays-advance.pdf"),
+              {"03.03.2026 3 200.00", "Сумма: 700.00 руб", "Аванс / Бонус: 40.00 руб"});
+    choice.grouping = GroupDays;
+    r = BuildVisitorsReport(ctx, choice);
+    EXPECT_FALSE(Text(*r, "visitors-days-no-advance.pdf").contains(QStringLiteral("Аванс")));
+    r = BuildCardsReport(ctx, List());
+    EXPECT_FALSE(Text(*r, "cards-no-advance.pdf").contains(QStringLiteral("Аванс")));
 }
 
 TEST_F(ReportPdf, OrderListsAndTheFullOutputWithItsReceipts)

@@ -381,6 +381,41 @@ TEST_F(CashDeskClosingTest, ClosingReportOnThePrinter)
     }
 }
 
+// The printed closing sheet is the saved one: its staff table follows
+// staff identification, not the bare staff list.
+TEST_F(CashDeskClosingTest, PrintedSheetIsTheSavedSheet)
+{
+    const char script[] = "import sys, openpyxl\n"
+                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                          "print(any(c.value == sys.argv[2] for row in ws.iter_rows() for c in row))\n";
+    for (const uint8_t identification : {1, 0}) {
+        SCOPED_TRACE(int(identification));
+        QTemporaryDir folder;
+        QDir(SheetFolder()).removeRecursively();
+        history = records::History();
+        FewOrders();
+        s.Print_N = 0;
+        s.RadioBox_ZK = 0;
+        s.Panel_IspDanAdm = identification;
+        Start(folder.path());
+        previews = 0;
+        previewTexts.clear();
+        Then(Close({{QStringLiteral("Ирина"), Today()}}));
+        Click("Zakrit_Kassa");
+        ASSERT_EQ(previews, 1);
+        const QString staffTitle = QStringLiteral("Заказы по работникам");
+        EXPECT_EQ(previewTexts[0].contains(staffTitle), identification == 1) << previewTexts[0].toStdString();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromLatin1(script),
+                 QDir(SheetFolder()).filePath(cashdesk::ClosingSheetFileName(Today(), false)), staffTitle});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                  identification == 1 ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
+
 // The order numbering restarts from 1 at the next start: the settings
 // file is written by the closing.
 TEST_F(CashDeskClosingTest, NumberingRestartsAfterTheClosing)

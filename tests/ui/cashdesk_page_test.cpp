@@ -86,6 +86,7 @@ TEST_F(CashDeskPageTest, CountShowsTheTotalsAndTheCashPart)
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].name, QStringLiteral("MessageBox_Kassa"));
         EXPECT_EQ(boxes[0].title, QStringLiteral("Касса"));
+        EXPECT_EQ(boxes[0].buttons, QStringList{QStringLiteral("OK")});
         EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Касса составляет ") + Money(800) + QStringLiteral(" руб.")))
             << boxes[0].text.toStdString();
         EXPECT_EQ(boxes[0].text.contains(QStringLiteral("Наличные ") + Money(600)), cashPart)

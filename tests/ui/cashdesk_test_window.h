@@ -19,6 +19,7 @@
 #include "report/render/reportrender.h"
 #include "report/reportoutput.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QInputDialog>
@@ -40,6 +41,7 @@ namespace kirvo::ui::test {
 
 struct ShownBox {
     QString name, title, text;
+    QStringList buttons; // the buttons' texts
 };
 
 // The text of a PDF file as pdftotext reads it (layout kept); the test
@@ -65,7 +67,10 @@ protected:
         ASSERT_TRUE(docs.isValid());
         ResetTextState();
         SetMessageBoxRunner([this](QMessageBox& box) {
-            boxes.append({box.objectName(), box.windowTitle(), box.text()});
+            QStringList buttons;
+            for (const QAbstractButton* b : box.buttons())
+                buttons << b->text();
+            boxes.append({box.objectName(), box.windowTitle(), box.text(), buttons});
             if (box.objectName() == QLatin1String("AskYesNo")) {
                 bool yes = true;
                 if (!answers.empty()) {

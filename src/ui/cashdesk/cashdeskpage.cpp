@@ -127,7 +127,7 @@ cashdesk::CashDeskHooks CashDeskPage::MakeHooks(Dialogs& dialogs, app::AccessPro
         QMessageBox box(QMessageBox::Information, caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                         QMessageBox::Ok, window_);
         box.setObjectName(QStringLiteral("MessageBox_Kassa"));
-        box.button(QMessageBox::Ok)->setText(GetTextOr(261, "OK"));
+        box.button(QMessageBox::Ok)->setText(CurrentDialogKit().ok);
         RunMessageBox(box);
     };
     h.inputText

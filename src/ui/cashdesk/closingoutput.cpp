@@ -109,11 +109,9 @@ ClosingSheetOutput OutputClosingSheet(const cashdesk::ClosingReport& closing, co
         return out;
     }
 
-    // The same sheet as the saved file.
-    const cashdesk::ClosingSheet sheet
-        = cashdesk::BuildClosingSheet(closing.closing, list, settings.Edit_Name_Zavd, !settings.StaffList.isEmpty());
+    // The very sheet that was saved.
     report::Report r;
-    cashdesk::BuildClosingSheetReport(sheet, r);
+    cashdesk::BuildClosingSheetReport(saved.sheet, r);
     r.title = GetTextN(496);
     report::OutputSettings print;
     print.toPrinter = true;
