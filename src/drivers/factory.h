@@ -19,6 +19,7 @@ struct DriverSettings {
     int Radio_VibFisReg = 0; // 0 first driver (ATOL), 1 second (Shtrih-M)
     bool CheckBox_IspSposOpl = false;
     bool Check_IspPayCARD = false;
+    bool operator==(const DriverSettings&) const = default;
 };
 DriverSettings DriverSettingsFrom(const records::Settings& s);
 

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -207,4 +208,55 @@ TEST(StationRules, ServerClockFollowsAConnectionOpenedLater)
 
     rt.Db()->Close();
     EXPECT_EQ(ServerNow(), 40000.0) << "closed: the station's clock again";
+}
+
+// The server stops while the station runs, and the program is closed: the
+// close's own log entry is the next database operation, so it finds the
+// server gone. Texts 335 and 333 are shown, entry 2 goes to log.k17 on the
+// station's clock, and DbMode 0 is what the settings file keeps.
+TEST(StationRules, CloseAfterTheServerStoppedFindsItGone)
+{
+    if (!db::test::ReadFbEnv())
+        GTEST_SKIP() << "no test server (KIRVO_TEST_FB_*)";
+    db::test::PrivateServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    StationFolder f;
+    {
+        // The private server's password holds quotes: written as the
+        // settings class writes it.
+        QSettings ini(f.File("kirvo.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("database/user"), server.env.user);
+        ini.setValue(QStringLiteral("database/password"), server.env.password);
+    }
+    records::Settings s;
+    s.DbMode = db::kDbServer;
+    s.Edit_FileBD = server.env.db;
+    s.Edit_IPServer = server.env.host;
+    s.SpinEdit_Portt = server.env.port;
+    s.CheckBox_VestiLog = 1;
+    f.Save(s);
+    {
+        StationRuntime rt(f.station);
+        f.Start(rt);
+        ASSERT_TRUE(rt.Db()->IsOpen());
+        ASSERT_EQ(f.station.Settings.DbMode, db::kDbServer);
+        rt.Db()->SetLocalClock([] { return 45300.25; });
+        // Only the missing game catalogue was told at the start.
+        ASSERT_FALSE(f.dialogs.shown.contains(GetTextN(335)));
+        f.dialogs.shown.clear();
+
+        server.Stop();
+        ASSERT_TRUE(rt.ShutDown());
+        EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(335)});
+        EXPECT_EQ(f.dialogs.asked, QStringList{GetTextN(333)});
+        EXPECT_EQ(f.station.Settings.DbMode, db::kDbOwnFiles);
+    }
+    QFile log(f.File("log.k17"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const records::LogReadResult read = records::ReadLogRecords(log.readAll());
+    ASSERT_FALSE(read.records.empty());
+    EXPECT_EQ(read.records.back().action, 2);
+    EXPECT_EQ(read.records.back().time, 45300.25);
+    EXPECT_EQ(f.Reload().DbMode, db::kDbOwnFiles);
 }

@@ -540,3 +540,68 @@ TEST(PaymentDrivers, DriverSettingsWindows)
         EXPECT_EQ(f.dialogs.shown, (QStringList{GetTextN(1058), GetTextN(1058)}));
     }
 }
+
+// The registrar and terminal options switched on or off in a running
+// station: applying the settings makes or releases the objects, so the
+// driver's own settings window opens without a restart and a released
+// terminal is no longer used by the payment.
+TEST(PaymentDrivers, ObjectsFollowTheAppliedSettings)
+{
+    DeskFixture f(QStringLiteral("[fiscal]\ndriver=simulator\n[terminal]\ndriver=simulator\n"));
+    // Before the first show applying makes nothing.
+    f.desk->UpdateDrivers();
+    EXPECT_EQ(f.desk->drivers().registrar, nullptr);
+
+    // The first show with both options off.
+    f.desk->CreateDrivers(0);
+    f.desk->ShowRegistrarProperties();
+    EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(1058)});
+    EXPECT_EQ(f.desk->drivers().terminal, nullptr);
+
+    // Both switched on and applied.
+    f.dialogs.shown.clear();
+    f.st.Settings.Check_IspFisReg = 1;
+    f.st.Settings.Check_IspPayCARD = 1;
+    f.desk->UpdateDrivers();
+    EXPECT_TRUE(f.desk->drivers().fiscalInUse);
+    ASSERT_NE(f.desk->drivers().terminal, nullptr);
+    EXPECT_EQ(f.desk->payment().hooks().terminal, f.desk->drivers().terminal.get());
+    f.desk->ShowRegistrarProperties();
+    f.desk->ShowTerminalProperties();
+    EXPECT_EQ(f.dialogs.shown, QStringList());
+    EXPECT_TRUE(f.Journal("fiscal-journal.txt").contains(QStringLiteral("ShowProperties()")));
+    EXPECT_TRUE(f.Journal("terminal-journal.txt").contains(QStringLiteral("ShowProperties()")));
+
+    // Applied again with nothing changed: the same objects stay.
+    const drivers::TerminalDriver* terminal = f.desk->drivers().terminal.get();
+    const drivers::FiscalRegistrar* registrar = f.desk->drivers().registrar.get();
+    f.desk->UpdateDrivers();
+    EXPECT_EQ(f.desk->drivers().terminal.get(), terminal);
+    EXPECT_EQ(f.desk->drivers().registrar.get(), registrar);
+
+    // Both switched off: released, and the payment uses no terminal.
+    f.st.Settings.Check_IspFisReg = 0;
+    f.st.Settings.CheckBox_IspSposOpl = 0;
+    f.desk->UpdateDrivers();
+    EXPECT_FALSE(f.desk->drivers().fiscalInUse);
+    EXPECT_EQ(f.desk->drivers().terminal, nullptr);
+    EXPECT_EQ(f.desk->payment().hooks().terminal, nullptr);
+    f.desk->ShowRegistrarProperties();
+    EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(1058)});
+}
+
+// A registrar switched on whose driver cannot be made is told when the
+// settings are applied (text 1060), and tried again at the next apply.
+TEST(PaymentDrivers, ApplyingTellsARegistrarThatCannotBeMade)
+{
+    DeskFixture f(QStringLiteral("[fiscal]\ndriver=none\n"));
+    f.st.Settings.CheckBox_IspSposOpl = 0;
+    f.desk->CreateDrivers(0);
+    EXPECT_EQ(f.dialogs.shown, QStringList());
+    f.st.Settings.Check_IspFisReg = 1;
+    f.desk->UpdateDrivers();
+    EXPECT_EQ(f.dialogs.shown, QStringList{GetTextN(1060)});
+    EXPECT_FALSE(f.desk->drivers().fiscalInUse);
+    f.desk->UpdateDrivers();
+    EXPECT_EQ(f.dialogs.shown, (QStringList{GetTextN(1060), GetTextN(1060)}));
+}

@@ -1,14 +1,17 @@
 // What applying the settings puts into effect in the main window: the sound
-// after «Применить», and the cash desk forced with every mode button locked
-// when the required server is missing.
+// after «Применить», the cash desk forced with every mode button locked
+// when the required server is missing, and the driver objects.
 #include "app/settingsapply.h"
 #include "i18n/texts.h"
 #include "records/actionlog.h"
 #include "records/settings.h"
+#include "ui/gamewindow/gamewindowmode.h"
+#include "ui/payment/paymentdesk.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/mainwindow.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -109,4 +112,39 @@ TEST_F(ShellApply, MissingServerForcesTheCashDeskAndLocksEveryModeButton)
     window->PutAppliedIntoEffect(ok);
     EXPECT_TRUE(acts[2]->isEnabled());
     EXPECT_TRUE(acts[0]->isEnabled());
+}
+
+// «Применить» with the registrar and the terminal switched on makes their
+// objects in the running station (the first show made none), and switching
+// them off releases them.
+TEST_F(ShellApply, AppliedSettingsMakeAndReleaseTheDriverObjects)
+{
+    {
+        QFile ini(dir.filePath(QStringLiteral("kirvo.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[fiscal]\ndriver=simulator\n[terminal]\ndriver=simulator\n");
+    }
+    records::Settings s;
+    s.WorkMode = app::kModeSettings;
+    Start(s);
+    PaymentDesk& pay = window->gameWindow().payment();
+    pay.CreateDrivers(0); // what the first show does
+    ASSERT_FALSE(pay.drivers().fiscalInUse);
+    ASSERT_EQ(pay.drivers().terminal, nullptr);
+
+    records::Settings& st = window->station().Settings;
+    st.Check_IspFisReg = 1;
+    st.CheckBox_IspSposOpl = 1;
+    st.Check_IspPayCARD = 1;
+    app::ApplyResult r;
+    r.applied = true;
+    window->PutAppliedIntoEffect(r);
+    EXPECT_TRUE(pay.drivers().fiscalInUse);
+    EXPECT_NE(pay.drivers().terminal, nullptr);
+
+    st.Check_IspFisReg = 0;
+    st.Check_IspPayCARD = 0;
+    window->PutAppliedIntoEffect(r);
+    EXPECT_FALSE(pay.drivers().fiscalInUse);
+    EXPECT_EQ(pay.drivers().terminal, nullptr);
 }

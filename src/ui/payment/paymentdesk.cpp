@@ -109,6 +109,8 @@ void PaymentDesk::CreateDrivers(quintptr windowHandle)
 {
     ReleaseDrivers();
     driversCreated_ = true;
+    madeWith_ = drivers::DriverSettingsFrom(st_.Settings);
+    windowHandle_ = windowHandle;
     const drivers::DriverConfig config = drivers::LoadDriverConfig(st_.DataFolder);
     drivers_ = drivers::CreateDrivers(drivers::DriverSettingsFrom(st_.Settings), config, st_.DataFolder,
                                       DriverMessages(), windowHandle);
@@ -117,6 +119,15 @@ void PaymentDesk::CreateDrivers(quintptr windowHandle)
         st_.dialogs->ShowMsg(drivers_.registrarMessage);
     if (drivers_.terminalFailed && st_.dialogs)
         st_.dialogs->ShowMsg(drivers_.terminalMessage);
+}
+
+void PaymentDesk::UpdateDrivers()
+{
+    if (!driversCreated_)
+        return;
+    if (drivers::DriverSettingsFrom(st_.Settings) == madeWith_ && !drivers_.registrarFailed && !drivers_.terminalFailed)
+        return;
+    CreateDrivers(windowHandle_);
 }
 
 void PaymentDesk::ReleaseDrivers()

@@ -37,6 +37,12 @@ public:
     // failed stays off for the run.
     void CreateDrivers(quintptr windowHandle);
     void ReleaseDrivers();
+    // After the settings were applied: when the options that decide the
+    // objects changed since they were made, or an object they ask for could
+    // not be made, the objects are made again as the options now ask (one
+    // switched off is released, one switched on is made and told when it
+    // cannot be). Before the first show nothing is made here.
+    void UpdateDrivers();
     drivers::Drivers& drivers() { return drivers_; }
     // The drivers' own settings windows (Button_NastrDriver, Button_PayCARD);
     // text 1058 when there is no driver to show them.
@@ -83,6 +89,8 @@ private:
     kiosk::Payment payment_;
     drivers::Drivers drivers_;
     bool driversCreated_ = false;
+    drivers::DriverSettings madeWith_; // the options the objects were made for
+    quintptr windowHandle_ = 0;
     QString receiptError_;
     drivers::FiscalResult fiscalResult_;
 };

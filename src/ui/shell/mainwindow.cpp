@@ -1345,6 +1345,8 @@ void MainWindow::PutAppliedIntoEffect(const app::ApplyResult& r)
     ApplyHints();
     ApplyControlPanelStyle();
     UpdateAutostartShortcut();
+    // The registrar and terminal objects follow the options just applied.
+    gameMode_->payment().UpdateDrivers();
     if (r.showCursor)
         QApplication::restoreOverrideCursor();
     else if (!QApplication::overrideCursor())
