@@ -1,5 +1,8 @@
 // The program as a process: one instance at a time (two real processes), a
-// lock that dies with its holder, and the first show of a fresh station.
+// lock that dies with its holder, the first show of a fresh station, and a
+// station whose settings file is damaged.
+#include "records/settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,4 +91,50 @@ TEST_F(ShellProcess, FreshStationStartsAndSavesItsSettingsAtShutDown)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Posl.k17")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/foto")).isDir());
+}
+
+// A settings file with a large card holder register whose declared plain
+// size is off (bit 6 of byte 7 of the stream): the file is kept as .unread,
+// and closing the window still ends the program, every time.
+TEST_F(ShellProcess, ClosingEndsTheProgramAfterADamagedSettingsFile)
+{
+    kirvo::records::Settings s;
+    s.CardHolderList.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        kirvo::records::AListKlSkid k;
+        k.FIO = QStringLiteral("Посетитель %1").arg(i);
+        k.Kod = QStringLiteral("%1").arg(100000 + i);
+        k.Tel = QStringLiteral("+7900%1").arg(i, 7, 10, QLatin1Char('0'));
+        k.Skidka = uint8_t(i % 20);
+        s.CardHolderList.append(k);
+    }
+    const QString folder = data.filePath(QStringLiteral("damaged"));
+    QDir().mkpath(folder);
+    kirvo::records::SettingsEnv env;
+    env.dataFolder = folder;
+    ASSERT_TRUE(kirvo::records::SaveSettings(s, env, false, false));
+    const QString path = folder + QStringLiteral("/Posl.k17");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray damaged = f.readAll();
+    f.close();
+    damaged[7] = char(damaged[7] ^ 0x40);
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        QFile::remove(path + QStringLiteral(".unread"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        QProcess p;
+        Launch(p, folder, {QStringLiteral("--exit-after-show")});
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".unread")));
+    }
 }
