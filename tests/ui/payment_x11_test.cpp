@@ -9,6 +9,13 @@
 #include "records/games.h"
 #include "records/history.h"
 #include "records/settings.h"
+#include "cashdesk/dayclosing.h"
+#include "cashdesk/periods.h"
+#include "cashdesk/reportdata.h"
+#include "drivers/fiscal.h"
+#include "drivers/simulator.h"
+#include "records/actionlog.h"
+#include "records/datetime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +108,8 @@ protected:
         }
     }
 
-    void WriteStation()
+    void WriteStation(const std::function<void(records::Settings&)>& adjust = {},
+                      const QByteArray& ini = "[fiscal]\ndriver=simulator\n")
     {
         records::Settings s;
         s.Edit_Name_Zavd = QStringLiteral("VR Арена");
@@ -133,6 +141,8 @@ protected:
         holder.Kod = QStringLiteral("12345678");
         holder.Skidka = 10;
         s.CardHolderList = {holder};
+        if (adjust)
+            adjust(s);
         records::SettingsEnv senv;
         senv.dataFolder = data.path();
         ASSERT_TRUE(records::SaveSettings(s, senv, false, false));
@@ -160,7 +170,7 @@ protected:
         g.CenaIgri = 200;
         games.append(g);
         ASSERT_EQ(records::SaveGameCatalogue(data.path(), games, nullptr), records::GameSaveResult::Written);
-        ASSERT_TRUE(test::WriteFile(data.filePath(QStringLiteral("kirvo.ini")), "[fiscal]\ndriver=simulator\n"));
+        ASSERT_TRUE(test::WriteFile(data.filePath(QStringLiteral("kirvo.ini")), ini));
     }
 
     void StartProgram()
@@ -247,6 +257,12 @@ protected:
     // cash typed (or F11 for all in cash).
     void Pay(const QString& priceKey, const QStringList& cashKeys)
     {
+        PayWith(priceKey, QStringLiteral("12345678"), cashKeys);
+    }
+    // `card` empty: the card window is closed without a card. `payKeys`
+    // empty: no payment window is expected (nothing is left to pay).
+    void PayWith(const QString& priceKey, const QString& card, const QStringList& payKeys)
+    {
         QFile::remove(data.filePath(QStringLiteral("games/endless-race.started")));
         DoubleClickTile();
         ASSERT_TRUE(WaitForWindow(QStringLiteral("Выбор стоимости"), 15000))
@@ -255,10 +271,16 @@ protected:
         ASSERT_TRUE(WaitForWindow(QStringLiteral("Ввод кода"), 15000))
             << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
         // A keyboard card reader types the code and Enter.
-        TypeInto(QStringLiteral("Ввод кода"), {"1", "2", "3", "4", "5", "6", "7", "8", "Return"});
+        QStringList cardKeys;
+        for (const QChar c : card)
+            cardKeys << QString(c);
+        cardKeys << QString::fromLatin1(card.isEmpty() ? "Escape" : "Return");
+        TypeInto(QStringLiteral("Ввод кода"), cardKeys);
+        if (payKeys.isEmpty())
+            return;
         ASSERT_TRUE(WaitForWindow(QStringLiteral("Способ оплаты"), 15000))
             << "windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
-        TypeInto(QStringLiteral("Способ оплаты"), cashKeys + QStringList{QStringLiteral("Return")});
+        TypeInto(QStringLiteral("Способ оплаты"), payKeys + QStringList{QStringLiteral("Return")});
     }
     qint64 GamePid()
     {
@@ -373,3 +395,230 @@ TEST_F(PaymentX11, VisitorPaysPlaysAndGetsAReceiptThenACrashLosesNothing)
     EXPECT_EQ(h.KassaSumma, 315);
     EXPECT_EQ(h.KassaNalich, 315);
 }
+
+namespace {
+
+// The day's totals by payment type from the last Z report line of a
+// simulator's journal, in kopecks.
+struct RegistrarTotals {
+    qint64 sales = -1, cash = -1, cashless = -1, advance = -1;
+    int receipts = -1;
+};
+RegistrarTotals LastZTotals(const QString& journal)
+{
+    RegistrarTotals t;
+    const auto kopecks = [](const QString& v) { return qRound64(v.toDouble() * 100); };
+    for (const QString& line : journal.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral("TOTALS Z")))
+            continue;
+        for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("sales"))
+                t.sales = kopecks(value);
+            else if (key == QLatin1String("cash"))
+                t.cash = kopecks(value);
+            else if (key == QLatin1String("cashless"))
+                t.cashless = kopecks(value);
+            else if (key == QLatin1String("advance"))
+                t.advance = kopecks(value);
+            else if (key == QLatin1String("receipts"))
+                t.receipts = value.toInt();
+        }
+    }
+    return t;
+}
+
+qint64 Kopecks(double v) { return qRound64(v * 100); }
+
+class PaymentDayX11 : public PaymentX11, public ::testing::WithParamInterface<int> {
+protected:
+    // The only titled window the program shows is its main window: no box
+    // and no preview stands in front of the visitors (the untitled ones are
+    // the toolkit's own helper windows).
+    void ExpectOnlyTheMainWindow(const char* when)
+    {
+        const QStringList names = WindowNames();
+        for (const QString& n : names)
+            EXPECT_TRUE(n.trimmed().isEmpty() || n == QLatin1String("Openbox") || n.startsWith(kMain))
+                << when << ": a window in front of the visitors: " << names.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The order is on disk within a second of the payment's Enter.
+    void ExpectOrdersOnDisk(size_t count, const char* when)
+    {
+        EXPECT_TRUE(WaitFor([&] { return ReadHistory().OrderHistory.size() == count; }, 1000))
+            << when << ": the order is not in the history within a second; orders: "
+            << ReadHistory().OrderHistory.size();
+    }
+    // Waits for the stand-in game to start; a game paid by time is closed by
+    // its timer, one paid by the game is ended here as a visitor would.
+    void PlayTheGame(const char* when, bool byTime = false)
+    {
+        ASSERT_TRUE(WaitFor([&] { return GamePid() > 0; }, 15000))
+            << when << ": the game did not start; windows: " << WindowNames().join(QStringLiteral(" | ")).toStdString();
+        const qint64 game = GamePid();
+        ExpectOnlyTheMainWindow(when);
+        if (!byTime)
+            KillGame();
+        EXPECT_TRUE(WaitFor([&] { return !Alive(game); }, 15000)) << when << ": the game was not closed";
+        QThread::msleep(500);
+    }
+    QByteArray LogNotes(int action)
+    {
+        QByteArray notes;
+        for (const records::LogRecord& r :
+             records::ReadLogRecords(test::ReadFile(data.filePath(QLatin1String(records::kLogFileName)))).records)
+            if (r.action == action)
+                notes += r.text + '\n';
+        return notes;
+    }
+    // The Z report of the simulated registrar the program used, made now
+    // from the day totals it keeps in the data folder.
+    void MakeZReport(int driver)
+    {
+        drivers::FiscalPasswords passwords;
+        drivers::FiscalRegistrar registrar(passwords, drivers::DriverHooks{});
+        const auto make = [this, driver, passwords] {
+            drivers::SimulatorOptions o;
+            o.kind = QLatin1String(driver == 0 ? drivers::kAtolKind : drivers::kShtrihKind);
+            o.journalPath = data.filePath(QLatin1String(drivers::kFiscalJournalName));
+            o.dayPath = data.filePath(QLatin1String(drivers::kFiscalDayName));
+            o.passwords = passwords;
+            return drivers::CreateSimulator(o);
+        };
+        registrar.SetDriver(drivers::FiscalDriver(driver));
+        if (driver == 0)
+            registrar.SetAtol(make());
+        else
+            registrar.SetShtrihFactory(make);
+        ASSERT_TRUE(registrar.FiscalZReport().ok());
+    }
+};
+
+} // namespace
+
+// One paying day on a registrar simulator (first or second driver) and the
+// terminal simulator, with the receipt queue refusing every job: a card's
+// discount with change, a game paid wholly from a card's advance, cash with
+// a card, a card part typed above the amount. Then the registrar's Z report,
+// the till, the closing and the report by game agree by payment type to the
+// kopeck. Last, with the registrar out of paper, a sale still starts its
+// game at once and the log names the receipt that has no fiscal receipt.
+TEST_P(PaymentDayX11, RegistrarTillClosingAndReportsAgree)
+{
+    const int driver = GetParam();
+    const test::TestPrinters& printers = test::CupsTestPrinters();
+    WriteStation(
+        [&](records::Settings& s) {
+            s.Radio_VibFisReg = uint8_t(driver);
+            s.Check_IspPayCARD = 1;
+            s.Edit_KodVal = QStringLiteral("643");
+            s.ReceiptPrinter = printers.refusing;
+            records::AListKlSkid advance;
+            advance.ID = 10;
+            advance.FIO = QStringLiteral("Борис Ковалёв");
+            advance.Kod = QStringLiteral("87654321");
+            advance.Avans = 300;
+            s.CardHolderList.append(advance);
+        },
+        "[fiscal]\ndriver=simulator\n[terminal]\ndriver=simulator\n");
+    const double dayStart = ServerNow() - 1.0 / 86400;
+    StartProgram();
+
+    // The price of time (150) with the card's 10 %: 135 due, 200 in cash.
+    Pay(QStringLiteral("t"), {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")});
+    ExpectOrdersOnDisk(1, "discount and change");
+    PlayTheGame("discount and change", true);
+
+    // The price of the game (200) wholly from the card's advance of 300: no
+    // payment window, nothing taken.
+    PayWith(QStringLiteral("i"), QStringLiteral("87654321"), {});
+    ExpectOrdersOnDisk(2, "paid from the advance");
+    PlayTheGame("paid from the advance");
+
+    // 200 as 100 in cash and 100 by card.
+    PayWith(QStringLiteral("i"), QString(),
+            {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Tab"),
+             QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")});
+    ExpectOrdersOnDisk(3, "cash and card");
+    PlayTheGame("cash and card");
+
+    // 500 typed as the card part of 200: refused, the window stays open;
+    // then all in cash.
+    PayWith(QStringLiteral("i"), QString(),
+            {QStringLiteral("Tab"), QStringLiteral("ctrl+a"), QStringLiteral("5"), QStringLiteral("0"),
+             QStringLiteral("0")});
+    QThread::msleep(1500);
+    EXPECT_FALSE(WindowId(QStringLiteral("Способ оплаты")).isEmpty()) << "the card part above the amount was taken";
+    EXPECT_EQ(ReadHistory().OrderHistory.size(), 3u);
+    TypeInto(QStringLiteral("Способ оплаты"), {QStringLiteral("F11"), QStringLiteral("Return")});
+    ExpectOrdersOnDisk(4, "after the refused card part");
+    PlayTheGame("after the refused card part");
+
+    // Killed: whatever the program took must already be on disk.
+    ::kill(pid_t(kirvo->processId()), SIGKILL);
+    kirvo->waitForFinished(5000);
+    const double dayEnd = ServerNow() + 1.0 / 86400;
+
+    const records::History h = ReadHistory();
+    ASSERT_EQ(h.OrderHistory.size(), 4u);
+    // The till: 135 + 0 + 200 + 200 taken, 135 + 100 + 200 of it in cash.
+    EXPECT_EQ(Kopecks(h.KassaSumma), 53500);
+    EXPECT_EQ(Kopecks(h.KassaNalich), 43500);
+    qint64 advancePaid = 0;
+    for (const auto& o : h.OrderHistory)
+        advancePaid += Kopecks(o->Stoim - o->SumSk - o->StoimItg);
+    EXPECT_EQ(advancePaid, 20000);
+
+    // The terminal charged the card part only.
+    const QString terminal
+        = QString::fromUtf8(test::ReadFile(data.filePath(QLatin1String(drivers::kTerminalJournalName))));
+    EXPECT_TRUE(terminal.contains(QStringLiteral("100.00"))) << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains(QStringLiteral("500.00"))) << terminal.toStdString();
+
+    // The registrar's Z report equals the till by payment type.
+    MakeZReport(driver);
+    const QString journal
+        = QString::fromUtf8(test::ReadFile(data.filePath(QLatin1String(drivers::kFiscalJournalName))));
+    const RegistrarTotals z = LastZTotals(journal);
+    EXPECT_EQ(z.receipts, 4) << journal.toStdString();
+    EXPECT_EQ(z.cash, Kopecks(h.KassaNalich)) << journal.toStdString();
+    EXPECT_EQ(z.cashless, Kopecks(h.KassaSumma - h.KassaNalich)) << journal.toStdString();
+    EXPECT_EQ(z.advance, advancePaid) << journal.toStdString();
+    EXPECT_EQ(z.sales, Kopecks(h.KassaSumma) + advancePaid) << journal.toStdString();
+
+    // The closing of the day and the report by game agree with both.
+    const auto orders = cashdesk::PeriodOrders(h, dayStart, false, dayEnd);
+    ASSERT_EQ(orders.size(), 4u);
+    const records::AListZDen closing
+        = cashdesk::SumClosing(orders, int32_t(dayStart), dayStart, dayEnd, QStringLiteral("Ольга"));
+    EXPECT_EQ(Kopecks(closing.SummaZkr), Kopecks(h.KassaSumma));
+    EXPECT_EQ(Kopecks(closing.Nalich), z.cash);
+    EXPECT_EQ(Kopecks(closing.SummaZkr - closing.Nalich), z.cashless);
+    EXPECT_EQ(Kopecks(closing.Avans), z.advance);
+    cashdesk::PeriodList list;
+    for (const auto* o : orders)
+        list.push_back(*o);
+    double quantity = 0, total = 0, advance = 0;
+    cashdesk::GameRows(list, &quantity, &total, &advance);
+    EXPECT_EQ(Kopecks(total), Kopecks(h.KassaSumma));
+    EXPECT_EQ(Kopecks(advance), z.advance);
+
+    // The registrar runs out of paper: the next sale's game starts at once,
+    // its order is on disk and entry 71 names its receipt.
+    const QByteArray ini = QByteArray("[fiscal]\ndriver=simulator\nfail_at=CloseCheck\n")
+        + QByteArray(driver == 0 ? "fail_code=-3807\n" : "fail_code=107\n")
+        + QByteArray("fail_description=Нет бумаги\n[terminal]\ndriver=simulator\n");
+    ASSERT_TRUE(test::WriteFile(data.filePath(QStringLiteral("kirvo.ini")), ini));
+    StartProgram();
+    Pay(QStringLiteral("t"), {QStringLiteral("F11")});
+    ExpectOrdersOnDisk(5, "registrar out of paper");
+    PlayTheGame("registrar out of paper", true);
+    const int32_t number = ReadHistory().OrderHistory.back()->NChet;
+    EXPECT_TRUE(WaitFor([&] { return LogNotes(71).contains(QByteArray::number(number)); }, 5000))
+        << "no entry 71 names receipt " << number << ": " << LogNotes(71).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PaymentDayX11, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0 ? "First" : "Second");
+                         });
