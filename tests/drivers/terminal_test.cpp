@@ -28,7 +28,8 @@ TEST(TerminalSimulator, ChargeCardOutcomes)
     };
     const Case cases[] = {
         {"approved", "", true, "", "Терминал готов - Вставьте или приложите карту", true, "ОДОБРЕНО"},
-        {"declined", "decline=1\ndecline_code=-1\ndecline_prompt=Недостаточно средств\n", false, "Оплата нет",
+        {"declined", "decline=1\ndecline_code=-1\ndecline_prompt=Недостаточно средств\n", false,
+         "Оплата нет: Отказ - Недостаточно средств (код -1)",
          "Терминал готов - Вставьте или приложите карту", true, "Недостаточно средств"},
         {"declined in the range taken as paid", "decline=1\ndecline_code=-10500\n", true, "",
          "Терминал готов - Вставьте или приложите карту", true, "ОТКАЗ"},
@@ -38,7 +39,7 @@ TEST(TerminalSimulator, ChargeCardOutcomes)
          "fail_at=PrepareOnLineAuthorization\nfail_code=-5\nfail_description=Карта уже вставлена\n", true, "",
          "Карта уже вставлена - ", true, "ОДОБРЕНО"},
         {"authorisation fails", "fail_at=OnLineAuthorization\nfail_code=-2\nfail_description=Таймаут\n", false,
-         "Оплата нет", "Терминал готов - Вставьте или приложите карту", true, nullptr},
+         "Оплата нет: Таймаут (код -2)", "Терминал готов - Вставьте или приложите карту", true, nullptr},
     };
     for (const Case& c : cases) {
         test::UseRussian();
@@ -61,8 +62,13 @@ TEST(TerminalSimulator, ChargeCardOutcomes)
         EXPECT_EQ(charge.approved, c.approved) << c.name;
         if (!c.approved)
             EXPECT_EQ(charge.message, QString::fromUtf8(c.message)) << c.name;
-        ASSERT_EQ(seen.log.size(), 1u) << c.name;
+        // The preparation's words, then a refused authorisation with the
+        // terminal's reason as the dialog shows it.
+        const bool declined = !c.approved && c.authorised;
+        ASSERT_EQ(seen.log.size(), declined ? 2u : 1u) << c.name;
         EXPECT_EQ(seen.log[0], (LoggedAction{86, 9, 0, QString::fromUtf8(c.logged)})) << c.name;
+        if (declined)
+            EXPECT_EQ(seen.log[1], (LoggedAction{86, 9, 0, charge.message})) << c.name;
 
         const QString journal
             = QString::fromUtf8(test::ReadFile(dir.filePath(QString::fromLatin1(kTerminalJournalName))));

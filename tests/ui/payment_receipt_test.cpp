@@ -392,7 +392,10 @@ TEST(PaymentDrivers, ZReportByPaymentTypeAgreesWithTheTill)
             card = code;
             enter = std::move(e);
             double due = price;
-            return f.desk->payment().PayForGame(f.game, due, 0);
+            const bool paid = f.desk->payment().PayForGame(f.game, due, 0);
+            // The fiscal receipt follows once the order is on disk.
+            f.session->FlushHistory();
+            return paid;
         };
         ASSERT_TRUE(pay(450, QString(), [](kiosk::PaymentMethodForm& form) { form.SetCash(QStringLiteral("500")); }));
         ASSERT_TRUE(pay(300, QStringLiteral("111"), [](kiosk::PaymentMethodForm& form) {

@@ -64,13 +64,18 @@ void CashDeskPage::BuildToolBar(QWidget* page)
          [this] { Vnesen_DenegSredstvClick(); }},
         {"Zakrit_Kassa", 496, "Закрытие кассового дня", QStyle::SP_DialogCloseButton, [this] { Zakrit_KassaClick(); }},
         // A receipt that did not print when it was paid, printed again.
-        {"Pechat_Cheka", -1, "Печать чека", QStyle::SP_FileIcon, [this] { Pechat_ChekaClick(); }},
+        {"Pechat_Cheka", 574, "Печать чека", QStyle::SP_FileIcon, [this] { Pechat_ChekaClick(); }},
     };
     for (const B& b : buttons) {
         auto* btn = new QToolButton(bar_);
         btn->setObjectName(QString::fromLatin1(b.name));
         SetOwnText(btn, "text", b.text, b.russian);
-        btn->setToolTip(btn->text());
+        // The window's caption list gives the hints of the older buttons;
+        // the reprint button's hint follows the text table like its text.
+        if (qstrcmp(b.name, "Pechat_Cheka") == 0)
+            SetOwnText(btn, "toolTip", b.text, b.russian);
+        else
+            btn->setToolTip(btn->text());
         btn->setIcon(page->style()->standardIcon(b.icon));
         btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         btn->setAutoRaise(true);
