@@ -359,6 +359,10 @@ void GameSession::StartProgram()
             folder += QLatin1Char('/');
         hooks_.startRecorder(folder + FileStamp(Now()) + QStringLiteral(".avi"));
     }
+    // The start time is taken with the closing timer's start, so the time
+    // played is counted from the moment the paid time is: a slow step below
+    // (the log, pausing the tiles) cannot cut a second off the record.
+    GameStartTime = Now();
     // The end of the game: a game at the price of time closes after its
     // play time; every game is supervised each second.
     if (PriceMode == int32_t(PriceModeValue::Time) && g->VremIgr > 0) {
@@ -376,8 +380,7 @@ void GameSession::StartProgram()
     // The game may cover the window.
     if (hooks_.setStayOnTop)
         hooks_.setStayOnTop(false);
-    // The start time, then the program itself.
-    GameStartTime = Now();
+    // Then the program itself.
     const LaunchCommand cmd = MakeLaunchCommand(g->PutEXE, ResolveWindowsRunner(st_.Config.WindowsLauncher));
     RunningProgram = cmd.runningName;
     lastStartExecutable_ = cmd.executable;
