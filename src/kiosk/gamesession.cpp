@@ -125,6 +125,9 @@ GameSession::GameSession(app::Station& station, platform::ProcessControl& proces
     t_.TimerZapuskIgr->setSingleShot(true);
     t_.TimerZakrIgr->setSingleShot(true);
     t_.Timer_NeZapIgr->setSingleShot(true);
+    // The paid time ends the game: a coarse timer may fire up to 5 % early,
+    // which would cut the visitor's time short.
+    t_.TimerZakrIgr->setTimerType(Qt::PreciseTimer);
     connect(t_.TimerZapuskIgr, &QTimer::timeout, this, &GameSession::StartProgram);
     connect(t_.TimerZakrIgr, &QTimer::timeout, this, [this] { CloseRunningGame(false); });
     connect(t_.TimerProvZapIgra, &QTimer::timeout, this, &GameSession::SupervisionCheck);
@@ -523,7 +526,9 @@ void GameSession::RecordPlayedTime(double t)
         present = present || o.get() == paidOrder_;
     if (!present || paidOrder_->PLKIgri.empty())
         return;
-    const double seconds = std::trunc((t - GameStartTime) * 86400.0);
+    // Whole seconds of whole milliseconds: the day numbers' rounding must not
+    // turn exactly 300 s into 299.9999 and so into 299.
+    const double seconds = std::trunc(std::round((t - GameStartTime) * 86400000.0) / 1000.0);
     paidOrder_->PLKIgri.back().VremIgr = int32_t(std::clamp(seconds, 0.0, 2147483647.0));
     SaveHistory();
 }

@@ -105,7 +105,10 @@ protected:
         SessionHooks h;
         h.logAction = [this](int a, const QString& n) { ev.log << QStringLiteral("log %1 %2").arg(a).arg(n); };
         h.now = [this] { return now; };
-        h.pauseTileVideos = [this] { ev.log << QStringLiteral("pause"); };
+        h.pauseTileVideos = [this] {
+            ev.log << QStringLiteral("pause");
+            now += pauseSeconds / 86400;
+        };
         h.resumeTileVideos = [this] { ev.log << QStringLiteral("resume"); };
         h.setStayOnTop = [this](bool on) { ev.log << (on ? QStringLiteral("top") : QStringLiteral("normal")); };
         h.bringToFront = [this] { ev.log << QStringLiteral("front"); };
@@ -134,6 +137,7 @@ protected:
     FakeProcesses procs;
     Events ev;
     double now = 45000.5;
+    double pauseSeconds = 0; // how long pausing the tiles takes on the clock
     bool gameMode = true;
     bool refusePassword = false;
     bool withPayment = true;
@@ -485,6 +489,25 @@ TEST_F(SessionTest, TimePriceClosesAfterPlayTimeAndRecordsIt)
     EXPECT_EQ(st.History.OrderHistory[0]->PLKIgri.back().VremIgr, 125);
     EXPECT_EQ(st.History.OrderHistory[1]->PLKIgri.back().VremIgr, 0);
     EXPECT_DOUBLE_EQ(s->AmountDue, 0);
+}
+
+// The paid time is counted from the closing timer's start: a slow step of
+// the start (here pausing the tiles takes 2 s) does not cut it short when
+// the timer closes the game after its 300 s.
+TEST_F(SessionTest, PlayedTimeCountsFromTheClosingTimersStart)
+{
+    st.Settings.Radio_ProizvOpl = 1;
+    pauseSeconds = 2;
+    auto s = Make();
+    records::AListIgri& g = AddGame(QStringLiteral("g"), 300, 150, 0);
+    ASSERT_TRUE(s->StartDecision(g));
+    const double timerStart = now;
+    s->StartProgram();
+    ASSERT_TRUE(s->timer("TimerZakrIgr")->isActive());
+    now = timerStart + 300.0 / 86400;
+    EXPECT_EQ(s->CloseRunningGame(), 1);
+    ASSERT_EQ(st.History.OrderHistory.size(), 1u);
+    EXPECT_EQ(st.History.OrderHistory[0]->PLKIgri.back().VremIgr, 300);
 }
 
 TEST_F(SessionTest, CloseEndsTheTreeAndCatalogueNamesButNotBystanders)
