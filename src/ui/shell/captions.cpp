@@ -397,12 +397,14 @@ bool SetColumn(QWidget* w, int column, const QString& text)
     return view->model()->setHeaderData(column, Qt::Horizontal, text);
 }
 
+// A control's own text is kept on it as a dynamic property holding its
+// source: the text number, the Russian fallback and the format around it.
 constexpr char kOwnTextPrefix[] = "kirvoOwnText.";
 
-void WriteOwnText(QObject* target, const QByteArray& property, const QStringList& spec)
+void WriteOwnText(QObject* target, const QByteArray& property, const QStringList& source)
 {
-    QString text = spec.value(2);
-    text.replace(QStringLiteral("%1"), GetTextOr(spec.value(0).toInt(), spec.value(1).toUtf8().constData()));
+    QString text = source.value(2);
+    text.replace(QStringLiteral("%1"), GetTextOr(source.value(0).toInt(), source.value(1).toUtf8().constData()));
     target->setProperty(property.constData(), text);
 }
 
@@ -410,9 +412,9 @@ void WriteOwnText(QObject* target, const QByteArray& property, const QStringList
 
 void SetOwnText(QObject* target, const char* property, int n, const char* russian, const QString& format)
 {
-    const QStringList spec{QString::number(n), QString::fromUtf8(russian), format};
-    target->setProperty((QByteArray(kOwnTextPrefix) + property).constData(), spec);
-    WriteOwnText(target, property, spec);
+    const QStringList source{QString::number(n), QString::fromUtf8(russian), format};
+    target->setProperty((QByteArray(kOwnTextPrefix) + property).constData(), source);
+    WriteOwnText(target, property, source);
 }
 
 void WriteOwnTexts(QObject* root)
